@@ -129,4 +129,15 @@ BVektor3<float> Basis::LayoutGroesse() const { return autoGroesse ? GetGroesse()
 
 float Basis::Skalierung() const { return oberflaeche ? oberflaeche->GuiSkalierung() : 1.0f; }
 
+void Basis::Verankere(const Verankerung& anker) {
+  verankerung = anker;
+  if (vater) RichteAus(vater->GespeicherteGroesse());
+}
+
+void Basis::RichteAus(const BVektor3<float>& vaterGroesse) {
+  if (!verankerung) return;
+  SetGroesse(verankerung->Groesse(vaterGroesse, groesse), autoGroesse);
+  SetPosition(verankerung->Position(vaterGroesse, groesse), autoPosition);
+}
+
 }  // namespace Gui

@@ -8,11 +8,13 @@
 // The virtual operations are declared in their slot order; containers (VaterBasis) add four.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "BVektor3.h"
 #include "TEigenschaften.h"
+#include "Verankerung.h"
 #include "Zarvo_Timer.h"
 
 namespace Gui {
@@ -67,6 +69,13 @@ class Basis {
   BVektor3<float> LayoutGroesse() const;
   // The surface's GUI scale; 1 while detached.
   float Skalierung() const;
+  // Anchors the widget in its parent: it is placed by the anchor at once when it has a parent,
+  // and again whenever the parent's size changes.
+  void Verankere(const Verankerung& anker);
+  // Places an anchored widget in a parent of the given size, keeping its automatic flags; an
+  // unanchored widget stays as it is.
+  void RichteAus(const BVektor3<float>& vaterGroesse);
+  const std::optional<Verankerung>& GibVerankerung() const { return verankerung; }
 
   Oberflaeche* GibOberflaeche() const { return oberflaeche; }
   VaterBasis* GibVater() const { return vater; }
@@ -108,6 +117,7 @@ class Basis {
   bool fokussiert = false;
   TZeit fokusErhaltenUm = 0;
   TZeit fokusVerlorenUm = 0;
+  std::optional<Verankerung> verankerung;
   uint64_t vernichtungsTimer = KEIN_TIMER;  // pending VernichteKomponenteNachZeit
   TZeit vernichtungFaellig = 0;
 };

@@ -13,6 +13,9 @@
 // siblings and everything under them: they get no hits, no hotkeys and no focus. Tooltips
 // (Hinweis) above it do not lift the block.
 //
+// Size. The owner sets the surface's size when the screen's size changes; pages anchored in the
+// surface (Verankerung) are placed again in the new size, all others stay where they are.
+//
 // Deferred tasks. The layout of the whole tree runs as one task on the frame clock (g_Zeit),
 // however many changes asked for it within a frame; tooltips appear after 0.5 s of rest and fade
 // for 0.5 s; widgets can be destroyed after a delay. Callbacks that run from any of the routes

@@ -28,6 +28,13 @@ void VaterBasis::SetSichtbar(bool neu) {
   for (size_t i = 0; i < kinder.size(); ++i) kinder[i]->SetSichtbar(neu);
 }
 
+void VaterBasis::SetGroesse(const BVektor3<float>& neu, bool automatisch) {
+  const BVektor3<float> vorher = GespeicherteGroesse();
+  Basis::SetGroesse(neu, automatisch);
+  if (GespeicherteGroesse() == vorher) return;
+  for (size_t i = 0; i < kinder.size(); ++i) kinder[i]->RichteAus(GespeicherteGroesse());
+}
+
 BVektor3<float> VaterBasis::GetGroesse() const {
   if (anordnung) return BerechneLayoutGroesse(*anordnung, *this);
   return {100, 40, 0};
@@ -58,6 +65,7 @@ void VaterBasis::FuegeHinzu(Basis* kind) {
   kinder.push_back(kind);
   kind->SetVater(this, GibOberflaeche());
   kind->SetSichtbar(IstSichtbar());
+  kind->RichteAus(GespeicherteGroesse());
   if (GibOberflaeche()) GibOberflaeche()->OrdneNeu();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A widget that owns children and, optionally, a layout record that places and sizes them. The
 // children are drawn in list order, so the last child is the topmost. Adding a child that has a
-// parent moves it; removing one hands ownership back to the caller.
+// parent moves it; removing one hands ownership back to the caller. Anchored children
+// (Verankerung) are placed when they are added and again whenever the container's size changes.
 #include <memory>
 #include <vector>
 
@@ -20,13 +21,15 @@ class VaterBasis : public Basis {
   void Zeichne(Renderer& renderer) override;
   // Also sets every child's visibility, changed or not.
   void SetSichtbar(bool sichtbar) override;
+  // When the stored size changes, also places the anchored children in the new size.
+  void SetGroesse(const BVektor3<float>& groesse, bool automatisch) override;
   // The layout's size; 100 x 40 without a layout.
   BVektor3<float> GetGroesse() const override;
   // Also attaches or detaches every child, then asks for a layout when attached.
   void SetVater(VaterBasis* vater, Oberflaeche* oberflaeche) override;
 
-  // Appends the child (after removing it from its old parent), attaches it and gives it this
-  // container's visibility. Null, the container itself or one of its ancestors is refused.
+  // Appends the child (after removing it from its old parent), attaches it, gives it this
+  // container's visibility and places it by its anchor. Null, the container itself or one of its ancestors is refused.
   virtual void FuegeHinzu(Basis* kind);
   // Erases and detaches the child; a child not in the list is ignored. It is not destroyed.
   virtual void Entferne(Basis* kind);

@@ -1,16 +1,20 @@
-// Layouts and style values of the widget toolkit.
+// Layouts, style values and anchored pages of the widget toolkit.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "Abstand.h"
 #include "Button.h"
+#include "GuiAufzeichner.h"
 #include "GuiHilfen.h"
 #include "Renderer.h"
 #include "Seite.h"
 #include "Stil.h"
 #include "Text.h"
+#include "Verankerung.h"
 
 using namespace guihilfen;
 
@@ -294,5 +298,89 @@ TEST_F(SeiteDehnung, FolgtDenKindern) {
   EXPECT_EQ(seite->dehnung, (BVektor3<float>{0.5f, 0, 0})) << "recomputed after a stranger's removal too";
   EinTick();
 }
+
+// ---- anchored pages follow the surface's size ----
+
+struct AnkerFall {
+  const char* name;
+  std::optional<Gui::Verankerung> anker;  // none: placed once, by its position
+  bool verankertNachDemEinfuegen;         // anchored while it is on the surface already
+  bool automatisch;                       // the flags of its size and position
+  Erwartet vorher;                        // as set; on a 1280 x 720 surface
+  Erwartet bei1280, bei800;               // after it is added; after the surface became 800 x 600
+};
+
+const AnkerFall ANKER_FAELLE[] = {
+    {"OhneAnkerBleibt", std::nullopt, false, false, {{20, 20, 0}, {291, 321, 0}},
+     {{20, 20, 0}, {291, 321, 0}}, {{20, 20, 0}, {291, 321, 0}}},
+    {"LinksObenBleibt", Gui::Verankerung{{}, {0, 0, 0}, {20, 20, 0}}, false, false, {{0, 0, 0}, {291, 321, 0}},
+     {{20, 20, 0}, {291, 321, 0}}, {{20, 20, 0}, {291, 321, 0}}},
+    {"RechterRandBehaeltSeinenAbstand", Gui::Verankerung{{}, {1, 0, 0}, {-20, 20, 0}}, false, false,
+     {{0, 0, 0}, {222, 163, 0}}, {{1038, 20, 0}, {222, 163, 0}}, {{558, 20, 0}, {222, 163, 0}}},
+    {"RechterRandNachDemEinfuegenVerankert", Gui::Verankerung{{}, {1, 0, 0}, {-20, 20, 0}}, true, false,
+     {{0, 0, 0}, {222, 163, 0}}, {{1038, 20, 0}, {222, 163, 0}}, {{558, 20, 0}, {222, 163, 0}}},
+    {"MitteMitEigenerGroesse", Gui::Verankerung{{}, {0.5f, 0.5f, 0}, {}}, false, true, {{0, 0, 0}, {200, 100, 0}},
+     {{540, 310, 0}, {200, 100, 0}}, {{300, 250, 0}, {200, 100, 0}}},
+    {"MitteMitAnteilAmSchirm", Gui::Verankerung{{0.9f, 0.5f, 0}, {0.5f, 0.5f, 0}, {}}, false, true,
+     {{0, 0, 0}, {100, 50, 0}}, {{64, 180, 0}, {1152, 360, 0}}, {{40, 150, 0}, {720, 300, 0}}},
+};
+
+void PrintTo(const AnkerFall& fall, std::ostream* aus) { *aus << fall.name; }
+
+void PruefePlatz(const Gui::Basis& w, const Erwartet& e) {
+  EXPECT_NEAR(w.Position().x, e.position.x, 1e-3);
+  EXPECT_NEAR(w.Position().y, e.position.y, 1e-3);
+  EXPECT_NEAR(w.GespeicherteGroesse().x, e.groesse.x, 1e-3);
+  EXPECT_NEAR(w.GespeicherteGroesse().y, e.groesse.y, 1e-3);
+}
+
+class Anker : public GuiTest, public ::testing::WithParamInterface<AnkerFall> {};
+
+// A page with a button, the surface made narrower and lower, then drawn: the page lies where its
+// anchor puts it in the clip of the new size, and its button was laid out again in its middle.
+TEST_P(Anker, SeiteFolgtDerGroessenAenderung) {
+  const AnkerFall& fall = GetParam();
+  auto oberflaeche = NeueOberflaeche(1280, 720);
+  auto* seite = new Gui::Seite(Gui::Anordnung::SPALTE, {});
+  auto* knopf = new Gui::Button("Weiter");
+  seite->FuegeHinzu(knopf);
+  seite->SetGroesse(fall.vorher.groesse, fall.automatisch);
+  seite->SetPosition(fall.vorher.position, fall.automatisch);
+  if (fall.anker && !fall.verankertNachDemEinfuegen) seite->Verankere(*fall.anker);
+  oberflaeche->FuegeHinzu(seite);
+  if (fall.anker && fall.verankertNachDemEinfuegen) seite->Verankere(*fall.anker);
+  EinTick();
+  {
+    SCOPED_TRACE("1280 x 720");
+    PruefePlatz(*seite, fall.bei1280);
+  }
+
+  oberflaeche->SetGroesse({800, 600, 0}, false);
+  EinTick();
+  GuiAufzeichner aufzeichner;
+  Gui::ZeichneOberflaeche(*oberflaeche, aufzeichner);
+  const BVektor3<float> schirm{800, 600, 0};
+  size_t seiten = 0, knoepfe = 0;
+  for (const GuiAufzeichner::Aufruf& a : aufzeichner.aufrufe) {
+    if (a.slot == 12 && a.komponente == seite) {
+      ++seiten;
+      EXPECT_EQ(a.clipGroesse, schirm);
+      SCOPED_TRACE("800 x 600");
+      PruefePlatz(*seite, fall.bei800);
+    }
+    if (a.slot == 13 && a.komponente == knopf) {
+      ++knoepfe;
+      EXPECT_NEAR(Mitte(*knopf).x, Mitte(*seite).x, 1e-3);
+      EXPECT_NEAR(Mitte(*knopf).y, Mitte(*seite).y, 1e-3);
+    }
+  }
+  EXPECT_EQ(seiten, 1u);
+  EXPECT_EQ(knoepfe, 1u);
+  EXPECT_EQ(seite->IstAutoGroesse(), fall.automatisch);
+  EXPECT_EQ(seite->IstAutoPosition(), fall.automatisch);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faelle, Anker, ::testing::ValuesIn(ANKER_FAELLE),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
