@@ -12,6 +12,7 @@
 #include "Seite.h"
 #include "Szene.h"
 #include "Text.h"
+#include "Verankerung.h"
 #include "ZahlEingabe.h"
 #include "Zarvo_Screen3D.h"
 
@@ -19,13 +20,14 @@ namespace Spiel {
 
 namespace {
 constexpr float LOESCHEN_NACH_SEKUNDEN = 0.1f;
+// 90 % of the screen's width and half its height, centred, also after the screen is resized.
+constexpr Gui::Verankerung BILDSCHIRM_MITTE{{0.9f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, 0, 0}};
 }  // namespace
 
 ObjektArgMenu::ObjektArgMenu(Szene& szene_, uint64_t objektIndex_) : szene(szene_), objektIndex(objektIndex_) {
   const Zarvo_BildschirmZustand& schirm = Zarvo_Screen3D::Zustand();
-  const float w = float(schirm.breite), h = float(schirm.hoehe);
-  SetGroesse({0.9f * w, 0.5f * h, 0}, true);
-  SetPosition({0.05f * w, 0.25f * h, 0}, true);
+  Verankere(BILDSCHIRM_MITTE);
+  RichteAus({float(schirm.breite), float(schirm.hoehe), 0});  // in the screen until it is on the surface
   SetLayout(new Gui::Anordnung{Gui::Anordnung::SPALTE, 0.5f, 0.5f});
 
   FuegeHinzu(new Gui::Abstand());

@@ -21,7 +21,8 @@ class Szene;
 
 class ObjektArgMenu : public Gui::VaterBasis {
  public:
-  // Builds the dialog over the middle of the screen for object `objektIndex` of the scene's map.
+  // Builds the dialog over the middle of the screen (of the surface once it is added, also after
+  // a resize) for object `objektIndex` of the scene's map.
   ObjektArgMenu(Szene& szene, uint64_t objektIndex);
   ~ObjektArgMenu() override;
 

@@ -10,6 +10,7 @@
 #include "Keyboard.h"
 #include "Oberflaeche.h"
 #include "Text.h"
+#include "Verankerung.h"
 #include "Zarvo_Screen3D.h"
 #include "Zarvo_Start.h"
 
@@ -19,6 +20,8 @@ namespace {
 
 constexpr int SCAN_ESC = 1;
 constexpr float LOESCHEN_NACH_SEKUNDEN = 0.1f;
+// Half the screen's width and height, centred, also after the screen is resized.
+constexpr Gui::Verankerung MITTLERE_HAELFTE{{0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, 0, 0}};
 
 // Every menu alive, in order of construction (main thread only).
 std::vector<PauseMenu*>& LebendeMenus() {
@@ -33,10 +36,8 @@ PauseMenu::PauseMenu(Zarvo_Timer& spielUhr_) : spielUhr(spielUhr_) {
   if (!spielUhr.IstPausiert()) spielUhr.Pausiere();
 
   const Zarvo_BildschirmZustand& schirm = Zarvo_Screen3D::Zustand();
-  const float w = float(schirm.breite);
-  const float h = float(schirm.hoehe);
-  SetGroesse({w / 2, h / 2, 0}, true);
-  SetPosition({w / 4, h / 4, 0}, true);
+  Verankere(MITTLERE_HAELFTE);
+  RichteAus({float(schirm.breite), float(schirm.hoehe), 0});  // in the screen until it is on the surface
   SetLayout(new Gui::Anordnung{Gui::Anordnung::SPALTE, 0.5f, 0.5f});
 
   FuegeHinzu(new Gui::Abstand());

@@ -29,7 +29,8 @@ class PauseMenu : public Gui::VaterBasis {
   static constexpr uint32_t WAHL_WEITER = 0;
   static constexpr uint32_t WAHL_ENDE = 1;
 
-  // Builds the page over the middle half of the screen and pauses the clock.
+  // Builds the page over the middle half of the screen (of the surface once it is added, also
+  // after a resize) and pauses the clock.
   explicit PauseMenu(Zarvo_Timer& spielUhr);
   // Choice "Weiter" resumes the game clock, "Ende" sets the quit flag.
   ~PauseMenu() override;

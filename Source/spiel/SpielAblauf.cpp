@@ -16,6 +16,7 @@
 #include "Seite.h"
 #include "Stil.h"
 #include "SzenenDatei.h"
+#include "Verankerung.h"
 #include "Zarvo_Audio.h"
 #include "Zarvo_Screen3D.h"
 #include "Zarvo_Start.h"
@@ -33,6 +34,9 @@ constexpr float VIGNETTE_ZIEL = 0.7f;
 constexpr float SEITEN_RAND = 20.0f;
 constexpr float SEITEN_ABSTAND = 5.0f;
 constexpr float SEITEN_HINTERGRUND = 0.3f;
+// The pages' corners, 20 pixels in from the surface's top edge and its left or right edge.
+constexpr Gui::Verankerung OBEN_LINKS{{0, 0, 0}, {0, 0, 0}, {SEITEN_RAND, SEITEN_RAND, 0}};
+constexpr Gui::Verankerung OBEN_RECHTS{{0, 0, 0}, {1, 0, 0}, {-SEITEN_RAND, SEITEN_RAND, 0}};
 constexpr uint64_t BILD_LEERES_FACH = 50, BILD_ERSTES_SYMBOL = 51;
 constexpr uint32_t ERSTER_BLICK = 1;
 constexpr uint32_t ANZAHL_BLICKE = 4;
@@ -54,16 +58,16 @@ Gui::Button* NeuerKnopf(uint64_t bild, uint64_t taste) {
   return knopf;
 }
 
-// A page sized to its content.
-BVektor3<float> GroesseNachInhalt(Gui::Seite& seite) {
-  const BVektor3<float> groesse = seite.GetGroesse();
-  seite.SetGroesse(groesse, false);
-  return groesse;
-}
+// Sizes a page to its content.
+void GroesseNachInhalt(Gui::Seite& seite) { seite.SetGroesse(seite.GetGroesse(), false); }
 
-// At its place on the input bridge's surface (detached when there is none).
-void Zeige(Gui::Seite& seite, const BVektor3<float>& position) {
-  seite.SetPosition(position, false);
+// At its place on the input bridge's surface, kept there when the surface is resized (placed in
+// the screen and detached when there is no surface).
+void Zeige(Gui::Seite& seite, const Gui::Verankerung& platz) {
+  seite.SetPosition({0, 0, 0}, false);  // placed by its anchor only, never by a layout
+  seite.Verankere(platz);
+  const Kamera::Schirm schirm = Kamera::LiesSchirm();
+  seite.RichteAus({schirm.breite, schirm.hoehe, 0});
   Buttons* bruecke = Buttons::Global();
   if (bruecke && bruecke->GibOberflaeche()) bruecke->GibOberflaeche()->FuegeHinzu(&seite);
 }
@@ -152,8 +156,8 @@ void SpielAblauf::BaueBewegungsSeite() {
     }
     bewegungsSeite->FuegeHinzu(reihe);
   }
-  const float breite = GroesseNachInhalt(*bewegungsSeite).x;
-  Zeige(*bewegungsSeite, {Kamera::LiesSchirm().breite - breite - SEITEN_RAND, SEITEN_RAND, 0});
+  GroesseNachInhalt(*bewegungsSeite);
+  Zeige(*bewegungsSeite, OBEN_RECHTS);
 }
 
 void SpielAblauf::BaueInventarSeite() {
@@ -177,7 +181,7 @@ void SpielAblauf::BaueInventarSeite() {
     inventarSeite->FuegeHinzu(reihe);
   }
   GroesseNachInhalt(*inventarSeite);
-  Zeige(*inventarSeite, {SEITEN_RAND, SEITEN_RAND, 0});
+  Zeige(*inventarSeite, OBEN_LINKS);
 }
 
 void SpielAblauf::TauscheMitFach(size_t fach) {

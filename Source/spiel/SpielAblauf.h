@@ -1,7 +1,8 @@
 #pragma once
 // The running game: its own clock, the scene loaded from "Daten/szene.dat" of the application
 // folder, the player's cell and view, the carried stone and the inventory, the two pages of the
-// game (movement buttons top right, inventory top left), the particles and the background music.
+// game (movement buttons top right, inventory top left, both kept in their corners when the
+// surface is resized), the particles and the background music.
 //
 // The main loop creates one at start and whenever the player leaves the editor, calls Aktualisiere
 // once per frame inside the frame step (a job of the parallel core's main queue), then draws the

@@ -31,6 +31,7 @@
 #include "Editor.h"
 #include "FensterAttrappe.h"
 #include "FilterEffekt.h"
+#include "GuiAufzeichner.h"
 #include "Hauptschleife.h"
 #include "Kartenbeschreibung.h"
 #include "ObjektArgMenu.h"
@@ -216,6 +217,29 @@ class AnwendungRahmen : public ::testing::Test {
     const auto& effekte = L().GibNachFilter()->effekte;
     const auto stelle = effekte.find(Spiel::Hauptschleife::PAUSE_ID);
     return stelle != effekte.end() && stelle->second && stelle->second->name == "pause";
+  }
+  // The window resized to 800 x 600 from outside; the frames that take the change in.
+  void VerkleinereFenster() {
+    fenster.wartendeGroessen.emplace_back(800, 600);
+    Bilder(3);
+    ASSERT_EQ(Zarvo_Screen3D::Zustand().breite, 800u);
+  }
+  // The surface drawn through a recording renderer: every widget is drawn in the clip of the
+  // whole 800 x 600 screen and lies inside it.
+  void PruefeAllesImKleinenFenster() {
+    Gui::Oberflaeche& oberflaeche = *L().GibBruecke()->GibOberflaeche();
+    GuiAufzeichner aufzeichner;
+    Gui::ZeichneOberflaeche(oberflaeche, aufzeichner);
+    size_t gezeichnet = 0;
+    for (const GuiAufzeichner::Aufruf& a : aufzeichner.aufrufe) {
+      if (!a.komponente || a.komponente == &oberflaeche) continue;
+      ++gezeichnet;
+      EXPECT_EQ(a.clipGroesse, (BVektor3<float>{800, 600, 0}));
+      const BVektor3<float> p = a.komponente->AbsolutePosition(), g = a.komponente->GespeicherteGroesse();
+      EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x + g.x <= 800 && p.y + g.y <= 600)
+          << GuiAufzeichner::Name(*a.komponente) << " at " << p.x << ", " << p.y << " size " << g.x << " x " << g.y;
+    }
+    EXPECT_GT(gezeichnet, 0u);
   }
   Spiel::PauseMenu* Menu() {
     for (Gui::Basis* kind : L().GibBruecke()->GibOberflaeche()->Kinder())
@@ -719,6 +743,25 @@ TEST_F(AnwendungRahmen, GroessenAenderungNachDerNaechstenAbfrage) {
   EXPECT_EQ(bild.Hoehe(), 600u);
 }
 
+// The movement page keeps its distance to the right edge, the inventory its place at the left,
+// the pause menu the middle half of the screen.
+TEST_F(AnwendungRahmen, SeitenFolgenDerGroessenAenderung) {
+  SchreibeKleinenRaum();
+  Starte();
+  Bilder(2);
+  Tippe(GLFW_KEY_ESCAPE);
+  ASSERT_NE(Menu(), nullptr);
+  VerkleinereFenster();
+  if (HasFatalFailure()) return;
+  PruefeAllesImKleinenFenster();
+  const Gui::Seite& bewegung = *S().GibBewegungsSeite();
+  EXPECT_EQ(bewegung.Position().x + bewegung.GespeicherteGroesse().x, 780.0f);
+  EXPECT_EQ(bewegung.Position().y, 20.0f);
+  EXPECT_EQ(S().GibInventarSeite()->Position(), (BVektor3<float>{20, 20, 0}));
+  EXPECT_EQ(Menu()->Position(), (BVektor3<float>{200, 150, 0}));
+  EXPECT_EQ(Menu()->GespeicherteGroesse(), (BVektor3<float>{400, 300, 0}));
+}
+
 }  // namespace
 
 namespace {
@@ -765,6 +808,22 @@ TEST_F(AnwendungDialog, F4WartetBisDerDialogFortIst) {
   Tippe(GLFW_KEY_F4);
   EXPECT_EQ(L().GibModus(), Modus::SPIEL);
   EXPECT_EQ(L().GibEditor(), nullptr);
+}
+
+// The dialog keeps 90 % of the width and half the height, centred.
+TEST_F(AnwendungDialog, DialogFolgtDerGroessenAenderung) {
+  Starte();
+  Bilder(2);
+  OeffneDialog();
+  if (HasFatalFailure()) return;
+  VerkleinereFenster();
+  if (HasFatalFailure()) return;
+  PruefeAllesImKleinenFenster();
+  const Spiel::ObjektArgMenu& dialog = *L().GibEditor()->GibDialog();
+  EXPECT_NEAR(dialog.Position().x, 40.0f, 1e-3);
+  EXPECT_NEAR(dialog.Position().y, 150.0f, 1e-3);
+  EXPECT_NEAR(dialog.GespeicherteGroesse().x, 720.0f, 1e-3);
+  EXPECT_NEAR(dialog.GespeicherteGroesse().y, 300.0f, 1e-3);
 }
 
 TEST_F(AnwendungDialog, SchliessenMitOffenemDialogSpeichertEinmal) {
