@@ -104,6 +104,7 @@ void Hauptschleife::BeendeModi() {
 // ---- one frame ----
 
 void Hauptschleife::Bild() {
+  spielLiefBeiEingabe = spiel && !spiel->GibUhr().IstPausiert();
   OPRIX::gInputSystem->Refresh();
   PasseGroesseAn();
   g_Zeit.Aktualisiere();
@@ -174,7 +175,7 @@ void Hauptschleife::SpielSchritt() {
   nachFilter->SetParameter("Vignette", vignette[0], vignette[1], vignette[2], vignette[3]);
   renderer->segmentGrenze = SEGMENT_GRENZE_SPIEL;
   Zarvo_Timer& uhr = spiel->GibUhr();
-  if (uhr.IstPausiert()) return;
+  if (uhr.IstPausiert() || !spielLiefBeiEingabe) return;
   PauseMenu::OeffneBeiEsc(uhr, Tastatur(), *bruecke->GibOberflaeche());
   // A menu opened just now holds the clock: this frame stays in the game.
   if (!uhr.IstPausiert() && Gedrueckt(TASTE_F4)) WechsleZumEditor();

@@ -20,9 +20,12 @@
 // The screen size is read each frame; a change goes to the widget surface.
 //
 // Lifetime rules: a pause menu holds the game flow's clock, so every menu on it is closed before
-// a game flow is destroyed (F4 and shutdown). F4 in a game whose clock is paused, also by a menu
-// opened in the same frame, does nothing; F4 in the editor does nothing while the surface holds a
-// modal page (its object dialog, also while it closes). Shutdown destroys editor and game flow in
+// a game flow is destroyed (F4 and shutdown). Esc and F4 in a game whose clock is paused, also by
+// a menu opened in the same frame, do nothing; so do they when the clock was paused as the frame's
+// input arrived, for that key went to the menu, even when the menu's deletion (0.1 s, which at
+// 10 frames a second or less falls in the same frame's clock tick) has let the clock run again.
+// F4 in the editor does nothing while the surface holds a modal page (its object dialog, also
+// while it closes). Shutdown destroys editor and game flow in
 // a frame step, then the line batch, the filter set, the renderer and the bridge.
 #include <cstddef>
 #include <cstdint>
@@ -111,6 +114,7 @@ class Hauptschleife {
   std::unique_ptr<SpielAblauf> spiel;
   std::unique_ptr<Editor> editor;
   bool aufgebaut = false;
+  bool spielLiefBeiEingabe = false;  // the game clock ran as this frame's input was delivered
 
   float blende = 0;
   float fpsZaehler = 0;

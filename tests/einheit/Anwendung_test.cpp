@@ -92,6 +92,7 @@ class AnwendungRahmen : public ::testing::Test {
  protected:
   static constexpr int64_t BILD_TICKS = 15'625'000;  // 1/64 s
   static inline int64_t zeit = 0;
+  static inline int64_t bildTicks = BILD_TICKS;  // the time each present adds
 
   void SetUp() override {
     vorher = {g_System.anwendungsVerzeichnis, g_System.benutzerDaten};
@@ -113,7 +114,8 @@ class AnwendungRahmen : public ::testing::Test {
     // that the process-wide frame clock never steps backward.
     zeit = std::max(zeit, LiesZaehler());
     win32::SetzeZaehlerQuelle([] { return zeit; });
-    d3d9::SetzePresentHaken([] { zeit += BILD_TICKS; });
+    bildTicks = BILD_TICKS;
+    d3d9::SetzePresentHaken([] { zeit += bildTicks; });
     quelle.cursorX = 640;
     quelle.cursorY = 360;
   }
@@ -379,6 +381,34 @@ TEST_F(AnwendungRahmen, EscPausiertF4WirdIgnoriertEscIstWeiter) {
   const int bis = BilderBis([&] { return !S().GibUhr().IstPausiert(); });
   EXPECT_GE(bis, 4);
   EXPECT_LE(bis, 8);
+  EXPECT_EQ(Menu(), nullptr);
+}
+
+// At 4 frames a second every clock step is the 0.1 s limit, so the menu's deletion fires in the
+// clock tick right after the Esc that chose "Weiter": that Esc is the menu's, not a new one.
+TEST_F(AnwendungRahmen, EscIstWeiterAuchBeiLangsamenBildern) {
+  bildTicks = 250'000'000;
+  Starte();
+  Bilder(2);
+  Tippe(GLFW_KEY_ESCAPE);
+  ASSERT_NE(Menu(), nullptr);
+  Tippe(GLFW_KEY_ESCAPE);
+  Bilder(2);
+  EXPECT_EQ(Menu(), nullptr);
+  EXPECT_FALSE(S().GibUhr().IstPausiert());
+  Druecke(GLFW_KEY_ESCAPE);
+  Druecke(GLFW_KEY_F4);
+  Bild();
+  ASSERT_NE(Menu(), nullptr) << "the next Esc opens the menu again";
+  Loese(GLFW_KEY_ESCAPE);
+  Loese(GLFW_KEY_F4);
+  Druecke(GLFW_KEY_ESCAPE);
+  Druecke(GLFW_KEY_F4);
+  Bild();
+  Loese(GLFW_KEY_ESCAPE);
+  Loese(GLFW_KEY_F4);
+  Bilder(2);
+  EXPECT_EQ(L().GibModus(), Modus::SPIEL) << "F4 with the Esc that closed the menu";
   EXPECT_EQ(Menu(), nullptr);
 }
 
