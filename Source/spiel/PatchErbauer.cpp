@@ -188,17 +188,21 @@ WeltVertex FlaechenGitterVertex(const Generator::FlaechenPatch& f, uint32_t stuf
   return {q.x, q.y, q.z, u * skala + versatz, t * skala + versatz, 0};
 }
 
+uint32_t RandSegmente(const V3& kante) { return kante.Laenge() < 1.5f ? RAND_PUNKTE / 2 : RAND_PUNKTE; }
+
 void LegeRandAufKanten(std::vector<WeltVertex>& vertices, const Generator::FlaechenPatch& f, uint32_t stufe) {
-  const uint32_t N = 8u << stufe, schritt = std::max(N / RAND_PUNKTE, 1u);
+  const uint32_t N = 8u << stufe;
+  const auto schritt = [&](const V3& kante) { return std::max(N / RandSegmente(kante), 1u); };
+  // Edges t = 0, t = 1, u = 0, u = 1.
+  const uint32_t unten = schritt(f.a), oben = schritt(f.c), links = schritt(f.b), rechts = schritt(f.b + f.c - f.a);
   const auto setze = [&](uint32_t i, uint32_t j, uint32_t zuI, uint32_t zuJ) {
     vertices[size_t(j) * (N + 1) + i] = FlaechenGitterVertex(f, stufe, zuI, zuJ);
   };
   for (uint32_t k = 0; k <= N; ++k) {
-    const uint32_t grob = k - k % schritt;
-    setze(k, 0, grob, 0);
-    setze(k, N, grob, N);
-    setze(0, k, 0, grob);
-    setze(N, k, N, grob);
+    setze(k, 0, k - k % unten, 0);
+    setze(k, N, k - k % oben, N);
+    setze(0, k, 0, k - k % links);
+    setze(N, k, N, k - k % rechts);
   }
 }
 

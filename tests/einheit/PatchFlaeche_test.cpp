@@ -184,7 +184,8 @@ std::vector<V3> PunkteAufKante(const Datensatz& d, V3 von, V3 bis) {
 // Faces that share an edge have the same points on it, bit for bit, at every pair of their
 // levels (no gap and no T-junction between them): floor beside floor along x (at all four
 // levels) and along z, floor and wall in a corner, the top and a side of one block, two sides of
-// a pillar, a ramp and its side, and floor beside floor under a lever base that spans their edge
+// a pillar, a ramp and its side, a stair's half-height side beside a full side, sharing the lower
+// half of the full one's edge, and floor beside floor under a lever base that spans their edge
 // (the last, so that the lever sits near no other face; up to level 3, where the base stands
 // out on the grid). The others at levels 1 and 2, which keep the test short.
 TEST_F(Patchbau, NachbarnTeilenIhreKanten) {
@@ -202,6 +203,7 @@ TEST_F(Patchbau, NachbarnTeilenIhreKanten) {
       {"top and side of a block", BlockFlaeche(5, 4, 0, 5), BlockFlaeche(0, 4, 0, 5), {8, 2, 10}, {8, 2, 12}, 2, false},
       {"two sides of a pillar", BlockFlaeche(3, 2, 3, 7), BlockFlaeche(0, 2, 3, 7), {4, 6, 14}, {4, 8, 14}, 2, false},
       {"ramp and its side", BlockFlaeche(5, 4, 0, 5, rampe1L), BlockFlaeche(2, 4, 0, 5, rampe1L), {8, 1, 12}, {10, 0, 12}, 2, false},
+      {"half side beside a full side", BlockFlaeche(0, 4, 0, 5, rampe1L), BlockFlaeche(0, 4, 0, 6), {8, 0, 12}, {8, 1, 12}, 2, false},
       {"lever base over the edge", BlockFlaeche(5, 4, 0, 5), BlockFlaeche(5, 5, 0, 5), {10, 2, 10}, {10, 2, 12}, 3, true},
   };
   uint32_t key = 0;
@@ -219,7 +221,7 @@ TEST_F(Patchbau, NachbarnTeilenIhreKanten) {
       }
       punkteA[stufe] = PunkteAufKante(d, fall.von, fall.bis);
       punkteB[stufe] = PunkteAufKante(Flaeche(b, stufe), fall.von, fall.bis);
-      EXPECT_EQ(punkteA[stufe].size(), Intern::RAND_PUNKTE + 1) << "level " << stufe;
+      EXPECT_EQ(punkteA[stufe].size(), Intern::RandSegmente(fall.bis - fall.von) + 1) << "level " << stufe;
       EXPECT_TRUE(std::count(punkteA[stufe].begin(), punkteA[stufe].end(), fall.von) == 1 &&
                   std::count(punkteA[stufe].begin(), punkteA[stufe].end(), fall.bis) == 1);
     }
