@@ -180,23 +180,41 @@ void MaleKnopfSockel(const Flaechenpunkte& fp, const V3& n, const Generator::Kno
   });
 }
 
+WeltVertex FlaechenGitterVertex(const Generator::FlaechenPatch& f, uint32_t stufe, uint32_t i, uint32_t j) {
+  const uint32_t S = FlaechenSeite(stufe), N = 8u << stufe;
+  const float skala = (float(S) - 0.99f) / float(S), versatz = 0.5f / float(S);
+  const float t = float(j) / float(N), u = float(i) / float(N);
+  const V3 q = f.p + f.b * t + (f.a + (f.c - f.a) * t) * u;
+  return {q.x, q.y, q.z, u * skala + versatz, t * skala + versatz, 0};
+}
+
+uint32_t RandSegmente(const V3& kante) { return kante.Laenge() < 1.5f ? RAND_PUNKTE / 2 : RAND_PUNKTE; }
+
+void LegeRandAufKanten(std::vector<WeltVertex>& vertices, const Generator::FlaechenPatch& f, uint32_t stufe) {
+  const uint32_t N = 8u << stufe;
+  const auto schritt = [&](const V3& kante) { return std::max(N / RandSegmente(kante), 1u); };
+  // Edges t = 0, t = 1, u = 0, u = 1.
+  const uint32_t unten = schritt(f.a), oben = schritt(f.c), links = schritt(f.b), rechts = schritt(f.b + f.c - f.a);
+  const auto setze = [&](uint32_t i, uint32_t j, uint32_t zuI, uint32_t zuJ) {
+    vertices[size_t(j) * (N + 1) + i] = FlaechenGitterVertex(f, stufe, zuI, zuJ);
+  };
+  for (uint32_t k = 0; k <= N; ++k) {
+    setze(k, 0, k - k % unten, 0);
+    setze(k, N, k - k % oben, N);
+    setze(0, k, 0, k - k % links);
+    setze(N, k, N, k - k % rechts);
+  }
+}
+
 FertigerPatch BaueFlaecheMit(uint32_t key, uint32_t stufe, uint32_t generation, const Generator::FlaechenPatch& f,
                              const Dekorationen& dekorationen, bool voll) {
   const uint32_t S = FlaechenSeite(stufe), N = 8u << stufe;
   const V3 n = FlaechenNormale(f);
   FertigerPatch d = LeererDatensatz(key, stufe, generation);
 
-  // The grid over texel centres.
-  const float skala = (float(S) - 0.99f) / float(S), versatz = 0.5f / float(S);
   d.vertices.reserve(size_t(N + 1) * (N + 1));
-  for (uint32_t j = 0; j <= N; ++j) {
-    const float t = float(j) / float(N);
-    for (uint32_t i = 0; i <= N; ++i) {
-      const float u = float(i) / float(N);
-      const V3 q = f.p + f.b * t + (f.a + (f.c - f.a) * t) * u;
-      d.vertices.push_back({q.x, q.y, q.z, u * skala + versatz, t * skala + versatz, 0});
-    }
-  }
+  for (uint32_t j = 0; j <= N; ++j)
+    for (uint32_t i = 0; i <= N; ++i) d.vertices.push_back(FlaechenGitterVertex(f, stufe, i, j));
   d.indices.reserve(size_t(6) * N * N);
   for (uint32_t j = 0; j < N; ++j)
     for (uint32_t i = 0; i < N; ++i) {
@@ -221,6 +239,7 @@ FertigerPatch BaueFlaecheMit(uint32_t key, uint32_t stufe, uint32_t generation, 
 
   BerechneReliefNormalen(relief, S, -1.0f, d.normale);
   SetzeAufRelief(d.vertices, relief, S);
+  LegeRandAufKanten(d.vertices, f, stufe);
   Generator::KopiereRand(d.farbe);
   Generator::KopiereRand(d.normale);
   VerwirfNichtEndliches(d);

@@ -212,6 +212,21 @@ void MaleKnopfSockel(const Flaechenpunkte& fp, const V3& n, const Generator::Kno
 void MaleMosaik(const Generator::FlaechenPatch& f, const Generator::MosaikPatch& m, std::span<V3> relief, Zarvo_Bild& farbe,
                 bool voll);
 
+// Vertex (i, j) of the face's grid at a level: position p + b·t + (a + (c − a)·t)·u with
+// u = i/N, t = j/N, texture coordinates over texel centres (u·(S − 0.99)/S + 0.5/S), word 0.
+WeltVertex FlaechenGitterVertex(const Generator::FlaechenPatch& f, uint32_t stufe, uint32_t i, uint32_t j);
+// Segments along each edge of a face's boundary, at every level (the grid of level 1).
+constexpr uint32_t RAND_PUNKTE = 16;
+// The segments of a boundary edge: RAND_PUNKTE, half as many on an edge shorter than 1.5 (the
+// half-height sides of stairs, 1 long), whose points are then those of a full side beside it.
+uint32_t RandSegmente(const V3& kante);
+// The boundary of a face's mesh on its edges, the same at every level: each boundary vertex
+// becomes the grid vertex of the boundary point at or before it among RandSegmente + 1 on its
+// edge (no relief there). Faces that share an edge, or part of one, then share its points and
+// segments bit for bit, whatever their levels: no gap, no T-junction (the scene's corners are
+// multiples of 1/2, so every point is exact). The boundary row's cells become fans.
+void LegeRandAufKanten(std::vector<WeltVertex>& vertices, const Generator::FlaechenPatch& f, uint32_t stufe);
+
 // The face builder; `voll` walks every texel for each decoration and the whole mosaic table.
 Generator::FertigerPatch BaueFlaeche(Generator& generator, uint32_t key, uint32_t stufe, uint32_t generation,
                                      const Generator::FlaechenPatch& f, bool voll);

@@ -79,6 +79,16 @@ Treffer MarschiereKarte(const Karte& karte, V3 o, V3 d) {
   return {};
 }
 
+// The distance at which a ray from outside every block first meets one, when that one is a full
+// block (rock or wall: each of its faces toward an open cell is drawn) nearer than `bis`.
+std::optional<float> VollerBlock(const Karte& karte, V3 o, V3 d, float bis) {
+  const Treffer t = MarschiereKarte(karte, o, d);
+  if (!t.getroffen || t.achse < 0 || t.t > bis) return std::nullopt;
+  const uint32_t typ = karte.ZelleBei(uint32_t(t.x), uint32_t(t.y), uint32_t(t.z)).typ;
+  if (typ != Karte::Fels && typ != Karte::Mauer) return std::nullopt;
+  return t.t;
+}
+
 // The entry distance of a ray into a box (centre, half extents), or none.
 std::optional<float> TrifftBox(V3 o, V3 d, const float (&mitte)[3], const float (&halbe)[3], float rand) {
   const float p[3] = {o.x, o.y, o.z}, r[3] = {d.x, d.y, d.z};
@@ -303,6 +313,31 @@ class WeltRendererAnzeige : public ::testing::Test {
     return n;
   }
 
+  // Background pixels where the level has solid surface: the clear colour at a pixel whose ray
+  // and the rays of its eight neighbours all meet a full block within the range of built patches,
+  // at distances within 10 % of each other (no silhouette nearby, where the rays and the
+  // rasteriser may disagree by a fraction of a pixel). What shows there is a crack between faces.
+  std::vector<std::pair<int, int>> Risse(const Zarvo_Bild& bild) {
+    std::vector<std::pair<int, int>> risse;
+    const V3 c = g_welt->level->kamera;
+    const auto abstand = [&](int x, int y) {
+      return VollerBlock(S().karte, c, StrahlDurch(V(), float(x) + 0.5f, float(y) + 0.5f, float(B()), float(H())), 70.0f);
+    };
+    for (int y = 1; y + 1 < int(H()); ++y)
+      for (int x = 1; x + 1 < int(B()); ++x) {
+        if (Pixel(bild, x, y) != HIMMEL) continue;
+        float naechster = INFINITY, fernster = 0;
+        for (int dy = -1; dy <= 1 && fernster < INFINITY; ++dy)
+          for (int dx = -1; dx <= 1 && fernster < INFINITY; ++dx) {
+            const std::optional<float> t = abstand(x + dx, y + dy);
+            naechster = std::min(naechster, t.value_or(INFINITY));
+            fernster = std::max(fernster, t.value_or(INFINITY));
+          }
+        if (fernster < naechster * 1.1f) risse.push_back({x, y});
+      }
+    return risse;
+  }
+
   // The instance of the gate at a cell.
   Szene::Instanz* GitterInstanz(Szene::Zellposition zelle) {
     for (const Szene::Gitter& g : S().GibGitter())
@@ -332,6 +367,10 @@ class WeltRendererAnzeige : public ::testing::Test {
     EXPECT_GT(Mittel(bild, boden.schatten, Hellster), 40.0);
     EXPECT_LT(Mittel(bild, boden.licht, Hellster), 240.0);
     EXPECT_GE(Mittel(bild, boden.licht, Hellster), 150.0);
+
+    const std::vector<std::pair<int, int>> risse = Risse(bild);
+    std::printf("%u x %u: %zu background pixels inside solid surface\n", B(), H(), risse.size());
+    EXPECT_EQ(risse.size(), 0u) << "first at " << risse.front().first << "," << risse.front().second;
   }
 
   size_t gelesen = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <tuple>
 
 #include "Baum.h"
 #include "PatchErbauer.h"
@@ -158,12 +159,75 @@ TEST_F(Patchbau, FlacheFlaecheBleibtFlach) {
     const uint32_t S = uint32_t(d.normale.Breite());
     for (uint32_t y = 0; y < S; ++y)
       for (uint32_t x = 0; x < S; ++x) ASSERT_EQ(Pixel(d.normale, x, y), erste) << stufe << ": " << x << ", " << y;
-    // The grid spans texel centres; each vertex takes the point of the texel it lies in.
+    // The grid spans texel centres; the boundary lies on the face's edges, its corners exact.
     EXPECT_FLOAT_EQ(d.vertices.front().u, 0.5f / float(S));
     EXPECT_FLOAT_EQ(d.vertices.back().u, (float(S) - 0.49f) / float(S));
-    EXPECT_FLOAT_EQ(d.vertices.front().x, 8.0f);
-    EXPECT_NEAR(d.vertices.back().z, 12.0f, 1.0f / float(S));
-    EXPECT_LT(d.vertices.back().z, 12.0f);
+    EXPECT_EQ(V3(d.vertices.front().x, d.vertices.front().y, d.vertices.front().z), OBEN_FLAECHE.p);
+    EXPECT_EQ(V3(d.vertices.back().x, d.vertices.back().y, d.vertices.back().z), OBEN_FLAECHE.p + OBEN_FLAECHE.b + OBEN_FLAECHE.c);
+  }
+}
+
+// The distinct vertex positions of a record that lie exactly on the segment from `von` to `bis`.
+std::vector<V3> PunkteAufKante(const Datensatz& d, V3 von, V3 bis) {
+  const V3 k = bis - von;
+  std::vector<V3> punkte;
+  for (const Spiel::WeltVertex& v : d.vertices) {
+    const V3 q = V3(v.x, v.y, v.z) - von;
+    if (k.Kreuz(q) == V3() && q.Punkt(k) >= 0 && q.Punkt(k) <= k.Punkt(k)) punkte.push_back({v.x, v.y, v.z});
+  }
+  const auto vor = [](const V3& a, const V3& b) { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); };
+  std::sort(punkte.begin(), punkte.end(), vor);
+  punkte.erase(std::unique(punkte.begin(), punkte.end()), punkte.end());
+  return punkte;
+}
+
+// Faces that share an edge have the same points on it, bit for bit, at every pair of their
+// levels (no gap and no T-junction between them): floor beside floor along x (at all four
+// levels) and along z, floor and wall in a corner, the top and a side of one block, two sides of
+// a pillar, a ramp and its side, a stair's half-height side beside a full side, sharing the lower
+// half of the full one's edge, and floor beside floor under a lever base that spans their edge
+// (the last, so that the lever sits near no other face; up to level 3, where the base stands
+// out on the grid). The others at levels 1 and 2, which keep the test short.
+TEST_F(Patchbau, NachbarnTeilenIhreKanten) {
+  const float rampe1L[4] = {0.5f, 0, 0.5f, 0};
+  const struct Fall {
+    const char* name;
+    Generator::FlaechenPatch a, b;
+    V3 von, bis;
+    uint32_t hoechsteStufe;
+    bool hebel;
+  } faelle[] = {
+      {"floor beside floor in x", BlockFlaeche(5, 4, 0, 5), BlockFlaeche(5, 5, 0, 5), {10, 2, 10}, {10, 2, 12}, 4, false},
+      {"floor beside floor in z", BlockFlaeche(5, 4, 0, 5), BlockFlaeche(5, 4, 0, 6), {8, 2, 12}, {10, 2, 12}, 2, false},
+      {"floor and wall in a corner", BlockFlaeche(5, 4, 0, 5), BlockFlaeche(1, 3, 1, 5), {8, 2, 10}, {8, 2, 12}, 2, false},
+      {"top and side of a block", BlockFlaeche(5, 4, 0, 5), BlockFlaeche(0, 4, 0, 5), {8, 2, 10}, {8, 2, 12}, 2, false},
+      {"two sides of a pillar", BlockFlaeche(3, 2, 3, 7), BlockFlaeche(0, 2, 3, 7), {4, 6, 14}, {4, 8, 14}, 2, false},
+      {"ramp and its side", BlockFlaeche(5, 4, 0, 5, rampe1L), BlockFlaeche(2, 4, 0, 5, rampe1L), {8, 1, 12}, {10, 0, 12}, 2, false},
+      {"half side beside a full side", BlockFlaeche(0, 4, 0, 5, rampe1L), BlockFlaeche(0, 4, 0, 6), {8, 0, 12}, {8, 1, 12}, 2, false},
+      {"lever base over the edge", BlockFlaeche(5, 4, 0, 5), BlockFlaeche(5, 5, 0, 5), {10, 2, 10}, {10, 2, 12}, 3, true},
+  };
+  uint32_t key = 0;
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    const uint32_t a = ++key, b = ++key;
+    Fordere(a, fall.a);
+    Fordere(b, fall.b);
+    if (fall.hebel) FordereHebel(OBJEKT, patchbau::Hebel({10, 2, 11}, {0, 1, 0}, {0, 0, 1}));
+    std::vector<V3> punkteA[5], punkteB[5];
+    for (uint32_t stufe = 1; stufe <= fall.hoechsteStufe; ++stufe) {
+      const Datensatz d = Flaeche(a, stufe);
+      if (fall.hebel && stufe == fall.hoechsteStufe) {  // the base stands out beside the edge
+        EXPECT_TRUE(std::any_of(d.vertices.begin(), d.vertices.end(), [](const Spiel::WeltVertex& v) { return v.y > 2.03f; }));
+      }
+      punkteA[stufe] = PunkteAufKante(d, fall.von, fall.bis);
+      punkteB[stufe] = PunkteAufKante(Flaeche(b, stufe), fall.von, fall.bis);
+      EXPECT_EQ(punkteA[stufe].size(), Intern::RandSegmente(fall.bis - fall.von) + 1) << "level " << stufe;
+      EXPECT_TRUE(std::count(punkteA[stufe].begin(), punkteA[stufe].end(), fall.von) == 1 &&
+                  std::count(punkteA[stufe].begin(), punkteA[stufe].end(), fall.bis) == 1);
+    }
+    for (uint32_t stufeA = 1; stufeA <= fall.hoechsteStufe; ++stufeA)
+      for (uint32_t stufeB = 1; stufeB <= fall.hoechsteStufe; ++stufeB)
+        EXPECT_EQ(punkteA[stufeA], punkteB[stufeB]) << "levels " << stufeA << " and " << stufeB;
   }
 }
 
