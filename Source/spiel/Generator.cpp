@@ -359,25 +359,21 @@ void Generator::StarteAuftrag(uint32_t key, uint32_t ziel) {
   patch.auftragsNummer = nummer;
 }
 
-// The job body, on a worker: read the request, build, hand in. Every way out counts `offen` down
-// exactly once, as the last touch of the generator.
+// The job body, on a worker: read the request, build, hand in, counting `offen` down as the last
+// touch of the generator. Every job hands in a record, also an empty one (a kind without a
+// builder, a dropped key): its number ends the entry's job in flight.
 void Generator::FuehreAuftragAus(uint32_t key, uint32_t stufe, uint64_t nummer) {
   const std::optional<Anforderung> anforderung = LiesAnforderung(key);
-  bool gebaut = false;
   FertigerPatch datensatz;
-  if (anforderung) datensatz = RufeErbauer(key, stufe, *anforderung, gebaut);
-  if (!gebaut) {
-    offen.Vermindere();
-    return;
-  }
+  if (anforderung) datensatz = RufeErbauer(key, stufe, *anforderung);
   datensatz.key = key;
   datensatz.stufe = stufe;
-  datensatz.generation = anforderung->generation;
+  datensatz.generation = anforderung ? anforderung->generation : 0;
   datensatz.auftragsNummer = nummer;
   HandeEin(std::move(datensatz));
 }
 
-Generator::FertigerPatch Generator::RufeErbauer(uint32_t key, uint32_t stufe, const Anforderung& anforderung, bool& gebaut) {
+Generator::FertigerPatch Generator::RufeErbauer(uint32_t key, uint32_t stufe, const Anforderung& anforderung) {
   std::string fehler;
   FertigerPatch datensatz;
   try {
@@ -393,7 +389,6 @@ Generator::FertigerPatch Generator::RufeErbauer(uint32_t key, uint32_t stufe, co
           if constexpr (std::is_same_v<Art, BaumPatch>) funktion = &erbauer.baum;
           if constexpr (std::is_same_v<Art, MosaikPatch>) funktion = &erbauer.mosaik;
           if (!*funktion) return;
-          gebaut = true;
           datensatz = (*funktion)(*this, key, stufe, anforderung.generation, nutzlast);
         },
         anforderung.beschreibung);
@@ -434,10 +429,11 @@ void Generator::UebernimmFertigePatches() {
   std::vector<KachelEingabe> eingaben;
   for (FertigerPatch& datensatz : liste) {
     const auto eintrag = patches.find(datensatz.key);
-    if (eintrag == patches.end()) continue;  // dropped
+    // Only the record of the entry's job in flight counts; one of a dropped key or of a job of
+    // the key's earlier entry (another kind, perhaps) is discarded whole.
+    if (eintrag == patches.end() || eintrag->second.auftragsNummer != datensatz.auftragsNummer) continue;
     Patch& patch = eintrag->second;
-    // Only the entry's own job ends its job in flight, whether its record is applied or not.
-    if (patch.auftragsNummer == datensatz.auftragsNummer) patch.auftrag = {};
+    patch.auftrag = {};
     if (patch.generation >= datensatz.generation && patch.stufe == datensatz.stufe) continue;  // stale
     if (!UebernimmDatensatz(datensatz, patch, bilanz)) continue;
     platziert.push_back(&datensatz);

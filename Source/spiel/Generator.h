@@ -12,7 +12,8 @@
 //  - A job reads its request, calls the builder of the descriptor's kind, stamps key, level,
 //    generation and its job number into the returned record and hands it in (lock fertigSperre,
 //    append, unlock, then count `offen` down as its last touch of the generator). A builder that
-//    throws gets an error line and an empty record; kinds without a builder hand in nothing.
+//    throws gets an error line and an empty record; a kind without a builder, and a job whose key
+//    was dropped, hand in an empty record.
 //    Builders: FertigerPatch (Generator&, uint32_t key, uint32_t stufe, uint32_t generation,
 //    const <Kind>& payload), reading other requests only through LiesAnforderung and SucheNachbarn.
 //  - UebernimmFertigePatches, after AktualisierePatches, takes over every finished record: uploads
@@ -30,7 +31,9 @@
 // request. A built patch is current when it has the request's generation at the target level.
 // A record is stale (skipped) when the built entry has its level and a generation at least its
 // own. Each job has a number, kept in the built entry beside the job's handle and carried in its
-// record; only the record with the entry's number ends the entry's job in flight.
+// record; only the record with the entry's number is taken over, and it ends the entry's job in
+// flight. Any other record (of a job for the key's earlier entry, perhaps of another kind) is
+// discarded whole.
 //
 // The road from job to page. A record whose images are square powers of two (1..4096, A8R8G8B8,
 // colour and normal of one size) gets a rectangle in the first image page with room (a new 4096²
@@ -328,7 +331,7 @@ class Generator {
   void EntfernePatch(uint32_t key);
   void StarteAuftrag(uint32_t key, uint32_t ziel);
   void FuehreAuftragAus(uint32_t key, uint32_t stufe, uint64_t nummer);
-  FertigerPatch RufeErbauer(uint32_t key, uint32_t stufe, const Anforderung& anforderung, bool& gebaut);
+  FertigerPatch RufeErbauer(uint32_t key, uint32_t stufe, const Anforderung& anforderung);
   void HandeEin(FertigerPatch&& datensatz);
 
   void MarkiereVerloreneSeiten();

@@ -346,6 +346,70 @@ TEST_F(GeneratorPlatz, VolleSeiteBleibtNachReInitEineSeite) {
   EXPECT_EQ(g().Seiten()[0].platz.Belegt().size(), 4u);
 }
 
+// The editor deletes a gate while its job runs and a plate moves into its object index. The
+// gate's record arrives while the plate's fresh entry (generation 0) waits for its own job: it
+// is discarded whole; the plate's record then ends the plate's job.
+TEST_F(GeneratorPlatz, AlterDatensatzEinerAnderenArtWirdVerworfen) {
+  Tor tor;
+  TestErbauer::Einstellung e;
+  e.tor = &tor.zaehler;
+  e.seite = [](const TestErbauer::Aufruf&) { return 16u; };
+  erbauer.Setze(e);
+  std::vector<uint32_t> gemeldet;
+  g().beiNeuerInstanz = [&](uint32_t key, uint64_t) { gemeldet.push_back(key); };
+  const uint32_t KEY = OBJEKT + 5;
+  const V3 ort{0, 0, 0}, betrachter{0, 0, 30};  // d² 900: level 1
+  Im([&] { g().FordereAn(KEY, Gitter(ort), ort, {1, 1, 1}); });
+  Schritt(betrachter);  // the gate's job, held
+  while (erbauer.AnzahlAufrufe() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The only worker then runs, in this order: a busy job, the gate's job, a second busy job and
+  // the plate's job, so the gate's record can be taken over before the plate's job ends.
+  std::atomic<bool> ersterLos{false}, zweiterLos{false};
+  Im([&] {
+    kern.StarteParallelAuftrag([&] {
+      while (!ersterLos) std::this_thread::yield();
+    });
+    tor.Oeffne();
+    kern.StarteParallelAuftrag([&] {
+      while (!zweiterLos) std::this_thread::yield();
+    });
+    g().FordereAn(KEY, Generator::DruckplattenPatch{ort}, ort, {0.6f, 0.2f, 0.6f});
+    g().AktualisierePatches(betrachter);
+    ersterLos = true;
+  });
+  ASSERT_NE(g().GibPatch(KEY), nullptr);
+  while (g().Offen() > 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the gate's record is in
+  Im([&] { g().UebernimmFertigePatches(); });
+  EXPECT_EQ(g().LetzteUebernahme().datensaetze, 1u);
+  const Generator::Patch* p = g().GibPatch(KEY);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->instanz, Spiel::Szene::KEINE_INSTANZ) << "no gate on the plate's key";
+  EXPECT_EQ(p->modell, nullptr);
+  EXPECT_EQ(p->breite, 0u);
+  EXPECT_EQ(p->stufe, 0u);
+  EXPECT_EQ(p->generation, 0u);
+  EXPECT_TRUE(p->auftrag) << "the gate's record does not end the plate's job";
+  EXPECT_TRUE(gemeldet.empty());
+  EXPECT_EQ(pool.AnzahlLebend(), 0u);
+
+  zweiterLos = true;
+  Im([&] {
+    g().WarteAufOffene();
+    g().UebernimmFertigePatches();
+  });
+  p = g().GibPatch(KEY);
+  ASSERT_NE(p, nullptr);
+  EXPECT_FALSE(p->auftrag) << "the plate's own record ends its job";
+  EXPECT_EQ(p->stufe, 1u);
+  EXPECT_EQ(p->generation, Generation(KEY));
+  EXPECT_EQ(p->instanz, Spiel::Szene::KEINE_INSTANZ);
+  EXPECT_EQ(p->breite, 0u);
+  ASSERT_TRUE(BisRuhe(betrachter));
+  EXPECT_EQ(generatorschritte::MitAuftrag(g()), 0u) << "no key is skipped for good";
+  EXPECT_EQ(pool.AnzahlLebend(), 0u);
+  EXPECT_TRUE(gemeldet.empty());
+}
+
 // Records that cannot be placed: one consistency line each, stored without mesh, instance or
 // rectangle, offen balanced, and one build per generation (no rebuild loop). A record without
 // triangles (a refused build, or the empty record of a builder that threw, which has its error
