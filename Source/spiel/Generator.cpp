@@ -600,6 +600,10 @@ void Generator::ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span
     farbAtlas.ErzeugeTextur();
     normalAtlas.ErzeugeTextur();
     bilanz.sekundenStaging += SekundenSeit(stagingStart);
+    if (!farbAtlas.TexturBereit() || !normalAtlas.TexturBereit()) {  // no room even after an eviction
+      VeralteDatensaetze(platziert, kacheln);
+      continue;
+    }
 
     const Uhr::time_point zeichnenStart = Uhr::now();
     farbListe.SetzeAtlas(&farbAtlas);
@@ -626,6 +630,15 @@ void Generator::ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span
     bilanz.sekundenZeichnen += SekundenSeit(zeichnenStart);
   }
   kontext->SetRenderZiel(nullptr);  // nothing later in the frame draws into a page
+}
+
+// The tiles of a staging pair that could not be made never reach their pages: the patches of
+// their records are out of date, as on a lost page, and rebuilt at their level.
+void Generator::VeralteDatensaetze(const std::vector<FertigerPatch*>& platziert, std::span<const KachelPlan::Kachel> kacheln) {
+  for (const KachelPlan::Kachel& k : kacheln) {
+    const auto eintrag = patches.find(platziert[k.datensatz]->key);
+    if (eintrag != patches.end()) eintrag->second.generation = 0;
+  }
 }
 
 // Before drawing into a page: both textures used (stamped, and made again when the device dropped

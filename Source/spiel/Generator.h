@@ -43,7 +43,8 @@
 // images of all records of one call are cut into T x T tiles (T the smallest width placed), copied
 // into staging atlas pairs of at most 4096² and drawn unchanged into the pages, once per pair,
 // page and image type. Pages are volatile render targets: after a device reset or an eviction
-// every patch on a page is rebuilt at its level, its old mesh and instance staying meanwhile.
+// every patch on a page is rebuilt at its level, its old mesh and instance staying meanwhile; so
+// is every patch with a tile in a staging pair whose textures the device could not make.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -343,6 +344,7 @@ class Generator {
   Platzierung PlatziereBild(uint32_t breite, uint32_t hoehe, Uebernahme& bilanz);
   Seite LegeSeiteAn();
   void ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span<const KachelEingabe> eingaben, Uebernahme& bilanz);
+  void VeralteDatensaetze(const std::vector<FertigerPatch*>& platziert, std::span<const KachelPlan::Kachel> kacheln);
   void SichereSeite(Seite& seite);
   void ErneuereZiele(Seite& seite);
   void GibSeiteFrei(Seite& seite);

@@ -325,6 +325,48 @@ TEST_F(GeneratorSeiten, Fehler4_SeitenNachReInitUndAuslagerungNeuGebaut) {
   g_Zeit.zeit = jetzt;
 }
 
+// A staging texture of the call that the device cannot make within its video memory, even after
+// an eviction pass: the pair's tiles never reach the page, so its record's patch is out of date
+// and rebuilt at its level once there is memory; the page then shows its images.
+TEST_F(GeneratorSeiten, StagingTexturOhneSpeicherBautDenPatchNeu) {
+  Seiten([](uint32_t) { return 64u; });
+  Im([&] { g().FordereAn(1, Flaeche({0, 0, 0})); });
+  const V3 betrachter{0, 0, 30};
+  ASSERT_TRUE(BisRuhe(betrachter));
+  d3d9::null::Geraet& geraet = *Welt().geraet;
+  // Room for the mesh; a 64² staging texture with its chain takes 21844 bytes.
+  const struct {
+    const char* name;
+    uint64_t platz;
+    size_t gemacht;  // staging textures made
+  } faelle[] = {{"neither texture", 4096, 0}, {"the colour texture only", 4096 + 32768, 1}};
+  uint32_t key = 1;
+  for (const auto& f : faelle) {
+    ++key;
+    Im([&] { g().FordereAn(key, Flaeche({10.0f * float(key), 0, 0})); });  // apart from the others
+    const size_t aufrufe = erbauer.AnzahlAufrufe();
+    Welt().Leere();
+    geraet.SetVideoMemoryBudget(geraet.konto->belegt + f.platz);
+    Im([&] {
+      g().AktualisierePatches(betrachter);
+      g().WarteAufOffene();
+      g().UebernimmFertigePatches();
+    });
+    geraet.SetVideoMemoryBudget(0);
+    ASSERT_EQ(g().LetzteUebernahme().platziert, 1u) << f.name;
+    size_t ohneSpeicher = 0;
+    for (const d3d9::null::Aufruf& a : Welt().Aufrufe("CreateTexture")) ohneSpeicher += a.ergebnis == d3d9::D3DERR_OUTOFVIDEOMEMORY;
+    EXPECT_EQ(ohneSpeicher, 2 - f.gemacht) << f.name;
+    EXPECT_EQ(StagingTexturen(Welt()).size(), f.gemacht) << f.name;
+    EXPECT_EQ(g().GibPatch(key)->generation, 0u) << f.name << ": out of date, as on a lost page";
+    ASSERT_TRUE(BisRuhe(betrachter));
+    EXPECT_EQ(erbauer.AnzahlAufrufe(), aufrufe + 2) << f.name << ": built, then rebuilt once";
+    EXPECT_EQ(erbauer.Aufrufe().back().stufe, 1u) << f.name;
+    EXPECT_EQ(g().GibPatch(key)->generation, Generation(key)) << f.name;
+    EXPECT_TRUE(seitenpruefung::PatchesStimmen(g(), Lies(0), 0)) << f.name;
+  }
+}
+
 // A full page stays one page through a reset: each patch's old place is free before its rebuilt
 // image of the same size is placed. (No page replay: only the rectangles count here.)
 using GeneratorPlatz = generatortest::GeneratorUmgebung<1>;
