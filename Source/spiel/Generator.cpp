@@ -52,6 +52,11 @@ bool IstPlatzierbar(const Generator::FertigerPatch& d) {
 // Kinds whose instance a mechanism moves: gate, lever, button.
 bool IstMechanismus(size_t art) { return art == 1 || art == 3 || art == 4; }
 
+// The priority of a patch whose last build threw: after every other candidate.
+constexpr uint64_t NACH_ALLEN = 0xFFFFFFF0u;
+// Failures in a row beyond which the wait before the next try (2^n passes) grows no more.
+constexpr uint32_t MAX_WARTESTUFE = 6;
+
 uint8_t PackeKanal(float c) {
   const float v = c * 255.0f + 0.5f;
   if (!(v > 0.0f)) return 0;  // also NaN
@@ -312,6 +317,7 @@ void Generator::EntfernePatch(uint32_t key) {
 // ---- scheduling and jobs ----
 
 void Generator::AktualisierePatches(BVektor3<float> position) {
+  ++planungen;
   if (stopp.load() != 0 || g_Parallel == nullptr) return;
   if (offen.anzahl.load() >= 2ull * Zarvo_Parallel::ProzessorAnzahl()) return;
   Kandidaten kandidaten;
@@ -327,12 +333,14 @@ void Generator::AktualisierePatches(BVektor3<float> position) {
       continue;
     }
     const bool hatEintrag = gebaut != patches.end();
-    if (hatEintrag && gebaut->second.auftrag) continue;
+    if (hatEintrag && (gebaut->second.auftrag || gebaut->second.naechsterVersuch > planungen)) continue;
     const uint32_t ziel = StufeFuerAbstand(d2);
     const uint32_t stufe = hatEintrag ? gebaut->second.stufe : 0;
     const uint32_t diff = ziel > stufe ? ziel - stufe : stufe - ziel;
     if (diff == 0 && hatEintrag && gebaut->second.generation == anforderung.generation) continue;
-    const uint64_t p = uint64_t(float(65536u >> std::min(2 * diff, 16u)) * d2);
+    // A patch whose last build threw comes after every other (p is below 2^29 otherwise).
+    const bool gescheitert = hatEintrag && gebaut->second.fehlschlaege != 0;
+    const uint64_t p = gescheitert ? NACH_ALLEN : uint64_t(float(65536u >> std::min(2 * diff, 16u)) * d2);
     kandidaten.Biete(((p & ~uint64_t(0xF)) | ziel) << 32 | key);
   }
   for (uint32_t i = 0; i < kandidaten.anzahl; ++i)
@@ -374,7 +382,7 @@ void Generator::FuehreAuftragAus(uint32_t key, uint32_t stufe, uint64_t nummer) 
 }
 
 Generator::FertigerPatch Generator::RufeErbauer(uint32_t key, uint32_t stufe, const Anforderung& anforderung) {
-  std::string fehler;
+  std::optional<std::string> fehler;
   FertigerPatch datensatz;
   try {
     std::visit(
@@ -397,10 +405,10 @@ Generator::FertigerPatch Generator::RufeErbauer(uint32_t key, uint32_t stufe, co
   } catch (...) {
     fehler = "unbekannte Ausnahme";
   }
-  // Outside the handler: a failed build is an empty record (placed nowhere, see Uebernimm).
-  if (!fehler.empty()) {
-    g_Log.Schreibe("!Spiel::Generator: Erbauer für Patch %08x in Stufe %u scheiterte: %s", key, stufe, fehler.c_str());
+  // Outside the handler: a failed build is an empty record with the error (see MerkeFehlschlag).
+  if (fehler) {
     datensatz = FertigerPatch();
+    datensatz.fehler = std::move(fehler);
   }
   return datensatz;
 }
@@ -434,6 +442,11 @@ void Generator::UebernimmFertigePatches() {
     if (eintrag == patches.end() || eintrag->second.auftragsNummer != datensatz.auftragsNummer) continue;
     Patch& patch = eintrag->second;
     patch.auftrag = {};
+    if (datensatz.fehler) {
+      MerkeFehlschlag(datensatz, patch);
+      continue;
+    }
+    patch.fehlschlaege = 0;
     if (patch.generation >= datensatz.generation && patch.stufe == datensatz.stufe) continue;  // stale
     if (!UebernimmDatensatz(datensatz, patch, bilanz)) continue;
     platziert.push_back(&datensatz);
@@ -443,6 +456,17 @@ void Generator::UebernimmFertigePatches() {
   if (!platziert.empty()) ZeichneKacheln(platziert, eingaben, bilanz);
   bilanz.sekundenGesamt = SekundenSeit(start);
   letzteUebernahme = bilanz;
+}
+
+// A build that threw leaves the entry as it was (out of date, an older mesh still shown), so it is
+// built again: not before 2, 4, ... up to 64 scheduling passes have gone by, and after every
+// patch that can be built (AktualisierePatches). Only the first failure in a row is logged.
+void Generator::MerkeFehlschlag(const FertigerPatch& d, Patch& patch) {
+  if (patch.fehlschlaege == 0)
+    g_Log.Schreibe("!Spiel::Generator: Erbauer für Patch %08x in Stufe %u scheiterte: %s (wird wiederholt)", d.key, d.stufe,
+                   d.fehler->c_str());
+  patch.fehlschlaege = std::min(patch.fehlschlaege + 1, MAX_WARTESTUFE);
+  patch.naechsterVersuch = planungen + (uint64_t(1) << patch.fehlschlaege);
 }
 
 // Every patch on a page whose contents the device dropped is out of date: built generation 0, so

@@ -12,12 +12,15 @@
 //  - A job reads its request, calls the builder of the descriptor's kind, stamps key, level,
 //    generation and its job number into the returned record and hands it in (lock fertigSperre,
 //    append, unlock, then count `offen` down as its last touch of the generator). A builder that
-//    throws gets an error line and an empty record; a kind without a builder, and a job whose key
+//    throws gets an empty record with its error; a kind without a builder, and a job whose key
 //    was dropped, hand in an empty record.
 //    Builders: FertigerPatch (Generator&, uint32_t key, uint32_t stufe, uint32_t generation,
 //    const <Kind>& payload), reading other requests only through LiesAnforderung and SucheNachbarn.
 //  - UebernimmFertigePatches, after AktualisierePatches, takes over every finished record: uploads
 //    the mesh, fills a render instance of the scene's pool and draws the images into the pages.
+//    A record with an error leaves its entry as it was, with one error line for the first failure
+//    in a row: the patch is built again after 2, 4, ... up to 64 scheduling passes, and only when
+//    no patch that can be built is waiting for a job.
 //    A gate, lever or button that gets a new instance is announced through beiNeuerInstanz.
 //
 // The two locks. `sperre` (the fiber reader/writer lock) guards the request table: the main thread
@@ -52,6 +55,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -158,6 +162,8 @@ class Generator {
     Zarvo_Parallel::AuftragsHandle auftrag;  // the job in flight; empty when none
     uint64_t auftragsNummer = 0;             // its number
     Nachbarmaske nachbarmaske = 1;
+    uint32_t fehlschlaege = 0;      // builds in a row that threw
+    uint64_t naechsterVersuch = 0;  // the first scheduling pass that may start one again
   };
 
   // What a builder returns and its job hands in.
@@ -171,7 +177,8 @@ class Generator {
     Zarvo_Bild normale;                // the same size
     float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // row by row
     Nachbarn nachbarn;
-    uint64_t auftragsNummer = 0;  // set by the job body
+    uint64_t auftragsNummer = 0;        // set by the job body
+    std::optional<std::string> fehler;  // set by the job body when the builder threw (the record is empty)
   };
 
   // A page texture: a 4096² volatile render target that notes when the device dropped its
@@ -335,6 +342,7 @@ class Generator {
   FertigerPatch RufeErbauer(uint32_t key, uint32_t stufe, const Anforderung& anforderung);
   void HandeEin(FertigerPatch&& datensatz);
 
+  void MerkeFehlschlag(const FertigerPatch& datensatz, Patch& patch);
   void MarkiereVerloreneSeiten();
   bool UebernimmDatensatz(FertigerPatch& datensatz, Patch& patch, Uebernahme& bilanz);
   void SpeichereOhneInhalt(const FertigerPatch& datensatz, Patch& patch);
@@ -367,6 +375,7 @@ class Generator {
   const Erbauer erbauer;
   uint32_t generationsZaehler = 1;  // main thread; the last generation given
   uint64_t auftragsZaehler = 0;     // main thread; the last job number given
+  uint64_t planungen = 0;           // main thread; AktualisierePatches calls so far
   Uebernahme letzteUebernahme;
 };
 

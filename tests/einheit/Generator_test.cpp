@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <set>
@@ -367,6 +368,69 @@ TEST_F(GeneratorSeiten, StagingTexturOhneSpeicherBautDenPatchNeu) {
   }
 }
 
+// Builders that throw (as on an allocation failure) for two faces while a third builds: the
+// failing patches stay requested and are tried again, never in the frame that took over the
+// failure and ever more rarely, with one error line per key; once the failure is gone they are
+// built and the page shows their images.
+TEST_F(GeneratorSeiten, WerfenderErbauerWirdSpaeterWiederholt) {
+  std::atomic<bool> scheitern{true};
+  TestErbauer::Einstellung e;
+  e.seite = [](const TestErbauer::Aufruf&) { return 64u; };
+  e.fehler = [&](const TestErbauer::Aufruf& a) { return a.key != 2 && scheitern ? Fehler::Wirf : Fehler::Keiner; };
+  erbauer.Setze(e);
+  Im([&] {
+    for (uint32_t key = 1; key <= 3; ++key) g().FordereAn(key, Flaeche({10.0f * float(key - 1), 0, 0}));
+  });
+  const V3 betrachter{0, 0, 30};  // level 1 for all three
+  int bild = 0;
+  auto naechstesBild = [&] {
+    Im([&] {
+      g().WarteAufOffene();
+      g().UebernimmFertigePatches();
+      g().AktualisierePatches(betrachter);
+    });
+    ++bild;
+  };
+  std::vector<int> versuche;  // frames in which the job for key 1 started
+  for (int i = 0; i < 40; ++i) {
+    const size_t vorher = AufrufeFuer(1).size();
+    naechstesBild();
+    Im([&] { g().WarteAufOffene(); });
+    if (AufrufeFuer(1).size() > vorher) versuche.push_back(bild);
+    const Generator::Patch* p = g().GibPatch(1);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->instanz, Spiel::Szene::KEINE_INSTANZ) << bild;
+    ASSERT_EQ(p->stufe, 0u) << bild << ": a failed build is not stored as built";
+  }
+  EXPECT_GE(versuche.size(), 3u) << "tried again";
+  EXPECT_LE(versuche.size(), 6u) << "ever more rarely";
+  for (size_t i = 1; i < versuche.size(); ++i)
+    EXPECT_GE(versuche[i] - versuche[i - 1], 2) << "not in the frame that took over the failure";
+  EXPECT_EQ(AufrufeFuer(3).size(), versuche.size());
+  ASSERT_NE(g().GibPatch(2), nullptr);
+  EXPECT_NE(g().GibPatch(2)->breite, 0u) << "the healthy patch is built meanwhile";
+  g_Log.LeereWarteschlange();
+  EXPECT_EQ(log.Anzahl("scheiterte"), 2u) << "one line per failing key";
+
+  scheitern = false;
+  for (int i = 0; i < 200 && !(g().GibPatch(1)->breite != 0 && g().GibPatch(3)->breite != 0); ++i) naechstesBild();
+  Im([&] {
+    g().WarteAufOffene();
+    g().UebernimmFertigePatches();
+  });
+  for (uint32_t key : {1u, 3u}) {
+    const Generator::Patch* p = g().GibPatch(key);
+    ASSERT_NE(p, nullptr) << key;
+    EXPECT_TRUE(pool.IstLebend(p->instanz)) << key;
+    EXPECT_EQ(p->breite, 64u) << key;
+    EXPECT_EQ(p->stufe, 1u) << key;
+    EXPECT_EQ(p->generation, Generation(key)) << key;
+  }
+  EXPECT_TRUE(seitenpruefung::PatchesStimmen(g(), Lies(0), 0));
+  g_Log.LeereWarteschlange();
+  EXPECT_EQ(log.Anzahl("scheiterte"), 2u);
+}
+
 // A full page stays one page through a reset: each patch's old place is free before its rebuilt
 // image of the same size is placed. (No page replay: only the rectangles count here.)
 using GeneratorPlatz = generatortest::GeneratorUmgebung<1>;
@@ -454,15 +518,14 @@ TEST_F(GeneratorPlatz, AlterDatensatzEinerAnderenArtWirdVerworfen) {
 
 // Records that cannot be placed: one consistency line each, stored without mesh, instance or
 // rectangle, offen balanced, and one build per generation (no rebuild loop). A record without
-// triangles (a refused build, or the empty record of a builder that threw, which has its error
-// line) is stored the same way, silently.
+// triangles (a refused build) is stored the same way, silently. (A builder that throws is tried
+// again: WerfenderErbauerWirdSpaeterWiederholt.)
 TEST_F(GeneratorSeiten, SchlechteDatensaetze) {
   const struct {
     Fehler fehler;
     size_t zeilen;  // consistency lines
-  } faelle[] = {{Fehler::Wirf, 0},           {Fehler::Leer, 1},           {Fehler::NichtQuadratisch, 1},
-                {Fehler::KeineZweierpotenz, 1}, {Fehler::FalschesFormat, 1}, {Fehler::UngleicheGroessen, 1},
-                {Fehler::OhneDreiecke, 0}};
+  } faelle[] = {{Fehler::Leer, 1},           {Fehler::NichtQuadratisch, 1}, {Fehler::KeineZweierpotenz, 1},
+                {Fehler::FalschesFormat, 1}, {Fehler::UngleicheGroessen, 1}, {Fehler::OhneDreiecke, 0}};
   uint32_t key = OBJEKT;
   for (const auto& f : faelle) {
     ++key;
@@ -478,7 +541,7 @@ TEST_F(GeneratorSeiten, SchlechteDatensaetze) {
     g_Log.LeereWarteschlange();
     const int art = int(f.fehler);
     EXPECT_EQ(log.Anzahl("!Ausnahme") - zeilen, f.zeilen) << art;
-    EXPECT_EQ(log.Anzahl("scheiterte") - scheiterte, f.fehler == Fehler::Wirf ? 1u : 0u) << art;
+    EXPECT_EQ(log.Anzahl("scheiterte") - scheiterte, 0u) << art;
     EXPECT_EQ(g().Offen(), 0u) << art;
     EXPECT_EQ(erbauer.AnzahlAufrufe(), aufrufe + 1) << art;
     const Generator::Patch* p = g().GibPatch(key);
