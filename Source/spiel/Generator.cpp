@@ -52,6 +52,11 @@ bool IstPlatzierbar(const Generator::FertigerPatch& d) {
 // Kinds whose instance a mechanism moves: gate, lever, button.
 bool IstMechanismus(size_t art) { return art == 1 || art == 3 || art == 4; }
 
+// The priority of a patch whose last build threw: after every other candidate.
+constexpr uint64_t NACH_ALLEN = 0xFFFFFFF0u;
+// Failures in a row beyond which the wait before the next try (2^n passes) grows no more.
+constexpr uint32_t MAX_WARTESTUFE = 6;
+
 uint8_t PackeKanal(float c) {
   const float v = c * 255.0f + 0.5f;
   if (!(v > 0.0f)) return 0;  // also NaN
@@ -312,6 +317,7 @@ void Generator::EntfernePatch(uint32_t key) {
 // ---- scheduling and jobs ----
 
 void Generator::AktualisierePatches(BVektor3<float> position) {
+  ++planungen;
   if (stopp.load() != 0 || g_Parallel == nullptr) return;
   if (offen.anzahl.load() >= 2ull * Zarvo_Parallel::ProzessorAnzahl()) return;
   Kandidaten kandidaten;
@@ -327,12 +333,14 @@ void Generator::AktualisierePatches(BVektor3<float> position) {
       continue;
     }
     const bool hatEintrag = gebaut != patches.end();
-    if (hatEintrag && gebaut->second.auftrag) continue;
+    if (hatEintrag && (gebaut->second.auftrag || gebaut->second.naechsterVersuch > planungen)) continue;
     const uint32_t ziel = StufeFuerAbstand(d2);
     const uint32_t stufe = hatEintrag ? gebaut->second.stufe : 0;
     const uint32_t diff = ziel > stufe ? ziel - stufe : stufe - ziel;
     if (diff == 0 && hatEintrag && gebaut->second.generation == anforderung.generation) continue;
-    const uint64_t p = uint64_t(float(65536u >> std::min(2 * diff, 16u)) * d2);
+    // A patch whose last build threw comes after every other (p is below 2^29 otherwise).
+    const bool gescheitert = hatEintrag && gebaut->second.fehlschlaege != 0;
+    const uint64_t p = gescheitert ? NACH_ALLEN : uint64_t(float(65536u >> std::min(2 * diff, 16u)) * d2);
     kandidaten.Biete(((p & ~uint64_t(0xF)) | ziel) << 32 | key);
   }
   for (uint32_t i = 0; i < kandidaten.anzahl; ++i)
@@ -359,26 +367,22 @@ void Generator::StarteAuftrag(uint32_t key, uint32_t ziel) {
   patch.auftragsNummer = nummer;
 }
 
-// The job body, on a worker: read the request, build, hand in. Every way out counts `offen` down
-// exactly once, as the last touch of the generator.
+// The job body, on a worker: read the request, build, hand in, counting `offen` down as the last
+// touch of the generator. Every job hands in a record, also an empty one (a kind without a
+// builder, a dropped key): its number ends the entry's job in flight.
 void Generator::FuehreAuftragAus(uint32_t key, uint32_t stufe, uint64_t nummer) {
   const std::optional<Anforderung> anforderung = LiesAnforderung(key);
-  bool gebaut = false;
   FertigerPatch datensatz;
-  if (anforderung) datensatz = RufeErbauer(key, stufe, *anforderung, gebaut);
-  if (!gebaut) {
-    offen.Vermindere();
-    return;
-  }
+  if (anforderung) datensatz = RufeErbauer(key, stufe, *anforderung);
   datensatz.key = key;
   datensatz.stufe = stufe;
-  datensatz.generation = anforderung->generation;
+  datensatz.generation = anforderung ? anforderung->generation : 0;
   datensatz.auftragsNummer = nummer;
   HandeEin(std::move(datensatz));
 }
 
-Generator::FertigerPatch Generator::RufeErbauer(uint32_t key, uint32_t stufe, const Anforderung& anforderung, bool& gebaut) {
-  std::string fehler;
+Generator::FertigerPatch Generator::RufeErbauer(uint32_t key, uint32_t stufe, const Anforderung& anforderung) {
+  std::optional<std::string> fehler;
   FertigerPatch datensatz;
   try {
     std::visit(
@@ -393,7 +397,6 @@ Generator::FertigerPatch Generator::RufeErbauer(uint32_t key, uint32_t stufe, co
           if constexpr (std::is_same_v<Art, BaumPatch>) funktion = &erbauer.baum;
           if constexpr (std::is_same_v<Art, MosaikPatch>) funktion = &erbauer.mosaik;
           if (!*funktion) return;
-          gebaut = true;
           datensatz = (*funktion)(*this, key, stufe, anforderung.generation, nutzlast);
         },
         anforderung.beschreibung);
@@ -402,10 +405,10 @@ Generator::FertigerPatch Generator::RufeErbauer(uint32_t key, uint32_t stufe, co
   } catch (...) {
     fehler = "unbekannte Ausnahme";
   }
-  // Outside the handler: a failed build is an empty record (placed nowhere, see Uebernimm).
-  if (!fehler.empty()) {
-    g_Log.Schreibe("!Spiel::Generator: Erbauer für Patch %08x in Stufe %u scheiterte: %s", key, stufe, fehler.c_str());
+  // Outside the handler: a failed build is an empty record with the error (see MerkeFehlschlag).
+  if (fehler) {
     datensatz = FertigerPatch();
+    datensatz.fehler = std::move(fehler);
   }
   return datensatz;
 }
@@ -434,10 +437,16 @@ void Generator::UebernimmFertigePatches() {
   std::vector<KachelEingabe> eingaben;
   for (FertigerPatch& datensatz : liste) {
     const auto eintrag = patches.find(datensatz.key);
-    if (eintrag == patches.end()) continue;  // dropped
+    // Only the record of the entry's job in flight counts; one of a dropped key or of a job of
+    // the key's earlier entry (another kind, perhaps) is discarded whole.
+    if (eintrag == patches.end() || eintrag->second.auftragsNummer != datensatz.auftragsNummer) continue;
     Patch& patch = eintrag->second;
-    // Only the entry's own job ends its job in flight, whether its record is applied or not.
-    if (patch.auftragsNummer == datensatz.auftragsNummer) patch.auftrag = {};
+    patch.auftrag = {};
+    if (datensatz.fehler) {
+      MerkeFehlschlag(datensatz, patch);
+      continue;
+    }
+    patch.fehlschlaege = 0;
     if (patch.generation >= datensatz.generation && patch.stufe == datensatz.stufe) continue;  // stale
     if (!UebernimmDatensatz(datensatz, patch, bilanz)) continue;
     platziert.push_back(&datensatz);
@@ -447,6 +456,17 @@ void Generator::UebernimmFertigePatches() {
   if (!platziert.empty()) ZeichneKacheln(platziert, eingaben, bilanz);
   bilanz.sekundenGesamt = SekundenSeit(start);
   letzteUebernahme = bilanz;
+}
+
+// A build that threw leaves the entry as it was (out of date, an older mesh still shown), so it is
+// built again: not before 2, 4, ... up to 64 scheduling passes have gone by, and after every
+// patch that can be built (AktualisierePatches). Only the first failure in a row is logged.
+void Generator::MerkeFehlschlag(const FertigerPatch& d, Patch& patch) {
+  if (patch.fehlschlaege == 0)
+    g_Log.Schreibe("!Spiel::Generator: Erbauer für Patch %08x in Stufe %u scheiterte: %s (wird wiederholt)", d.key, d.stufe,
+                   d.fehler->c_str());
+  patch.fehlschlaege = std::min(patch.fehlschlaege + 1, MAX_WARTESTUFE);
+  patch.naechsterVersuch = planungen + (uint64_t(1) << patch.fehlschlaege);
 }
 
 // Every patch on a page whose contents the device dropped is out of date: built generation 0, so
@@ -604,6 +624,10 @@ void Generator::ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span
     farbAtlas.ErzeugeTextur();
     normalAtlas.ErzeugeTextur();
     bilanz.sekundenStaging += SekundenSeit(stagingStart);
+    if (!farbAtlas.TexturBereit() || !normalAtlas.TexturBereit()) {  // no room even after an eviction
+      VeralteDatensaetze(platziert, kacheln);
+      continue;
+    }
 
     const Uhr::time_point zeichnenStart = Uhr::now();
     farbListe.SetzeAtlas(&farbAtlas);
@@ -630,6 +654,15 @@ void Generator::ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span
     bilanz.sekundenZeichnen += SekundenSeit(zeichnenStart);
   }
   kontext->SetRenderZiel(nullptr);  // nothing later in the frame draws into a page
+}
+
+// The tiles of a staging pair that could not be made never reach their pages: the patches of
+// their records are out of date, as on a lost page, and rebuilt at their level.
+void Generator::VeralteDatensaetze(const std::vector<FertigerPatch*>& platziert, std::span<const KachelPlan::Kachel> kacheln) {
+  for (const KachelPlan::Kachel& k : kacheln) {
+    const auto eintrag = patches.find(platziert[k.datensatz]->key);
+    if (eintrag != patches.end()) eintrag->second.generation = 0;
+  }
 }
 
 // Before drawing into a page: both textures used (stamped, and made again when the device dropped

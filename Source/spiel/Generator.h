@@ -12,11 +12,15 @@
 //  - A job reads its request, calls the builder of the descriptor's kind, stamps key, level,
 //    generation and its job number into the returned record and hands it in (lock fertigSperre,
 //    append, unlock, then count `offen` down as its last touch of the generator). A builder that
-//    throws gets an error line and an empty record; kinds without a builder hand in nothing.
+//    throws gets an empty record with its error; a kind without a builder, and a job whose key
+//    was dropped, hand in an empty record.
 //    Builders: FertigerPatch (Generator&, uint32_t key, uint32_t stufe, uint32_t generation,
 //    const <Kind>& payload), reading other requests only through LiesAnforderung and SucheNachbarn.
 //  - UebernimmFertigePatches, after AktualisierePatches, takes over every finished record: uploads
 //    the mesh, fills a render instance of the scene's pool and draws the images into the pages.
+//    A record with an error leaves its entry as it was, with one error line for the first failure
+//    in a row: the patch is built again after 2, 4, ... up to 64 scheduling passes, and only when
+//    no patch that can be built is waiting for a job.
 //    A gate, lever or button that gets a new instance is announced through beiNeuerInstanz.
 //
 // The two locks. `sperre` (the fiber reader/writer lock) guards the request table: the main thread
@@ -30,7 +34,9 @@
 // request. A built patch is current when it has the request's generation at the target level.
 // A record is stale (skipped) when the built entry has its level and a generation at least its
 // own. Each job has a number, kept in the built entry beside the job's handle and carried in its
-// record; only the record with the entry's number ends the entry's job in flight.
+// record; only the record with the entry's number is taken over, and it ends the entry's job in
+// flight. Any other record (of a job for the key's earlier entry, perhaps of another kind) is
+// discarded whole.
 //
 // The road from job to page. A record whose images are square powers of two (1..4096, A8R8G8B8,
 // colour and normal of one size) gets a rectangle in the first image page with room (a new 4096²
@@ -40,7 +46,8 @@
 // images of all records of one call are cut into T x T tiles (T the smallest width placed), copied
 // into staging atlas pairs of at most 4096² and drawn unchanged into the pages, once per pair,
 // page and image type. Pages are volatile render targets: after a device reset or an eviction
-// every patch on a page is rebuilt at its level, its old mesh and instance staying meanwhile.
+// every patch on a page is rebuilt at its level, its old mesh and instance staying meanwhile; so
+// is every patch with a tile in a staging pair whose textures the device could not make.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -48,6 +55,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -154,6 +162,8 @@ class Generator {
     Zarvo_Parallel::AuftragsHandle auftrag;  // the job in flight; empty when none
     uint64_t auftragsNummer = 0;             // its number
     Nachbarmaske nachbarmaske = 1;
+    uint32_t fehlschlaege = 0;      // builds in a row that threw
+    uint64_t naechsterVersuch = 0;  // the first scheduling pass that may start one again
   };
 
   // What a builder returns and its job hands in.
@@ -167,7 +177,8 @@ class Generator {
     Zarvo_Bild normale;                // the same size
     float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // row by row
     Nachbarn nachbarn;
-    uint64_t auftragsNummer = 0;  // set by the job body
+    uint64_t auftragsNummer = 0;        // set by the job body
+    std::optional<std::string> fehler;  // set by the job body when the builder threw (the record is empty)
   };
 
   // A page texture: a 4096² volatile render target that notes when the device dropped its
@@ -328,9 +339,10 @@ class Generator {
   void EntfernePatch(uint32_t key);
   void StarteAuftrag(uint32_t key, uint32_t ziel);
   void FuehreAuftragAus(uint32_t key, uint32_t stufe, uint64_t nummer);
-  FertigerPatch RufeErbauer(uint32_t key, uint32_t stufe, const Anforderung& anforderung, bool& gebaut);
+  FertigerPatch RufeErbauer(uint32_t key, uint32_t stufe, const Anforderung& anforderung);
   void HandeEin(FertigerPatch&& datensatz);
 
+  void MerkeFehlschlag(const FertigerPatch& datensatz, Patch& patch);
   void MarkiereVerloreneSeiten();
   bool UebernimmDatensatz(FertigerPatch& datensatz, Patch& patch, Uebernahme& bilanz);
   void SpeichereOhneInhalt(const FertigerPatch& datensatz, Patch& patch);
@@ -340,6 +352,7 @@ class Generator {
   Platzierung PlatziereBild(uint32_t breite, uint32_t hoehe, Uebernahme& bilanz);
   Seite LegeSeiteAn();
   void ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span<const KachelEingabe> eingaben, Uebernahme& bilanz);
+  void VeralteDatensaetze(const std::vector<FertigerPatch*>& platziert, std::span<const KachelPlan::Kachel> kacheln);
   void SichereSeite(Seite& seite);
   void ErneuereZiele(Seite& seite);
   void GibSeiteFrei(Seite& seite);
@@ -362,6 +375,7 @@ class Generator {
   const Erbauer erbauer;
   uint32_t generationsZaehler = 1;  // main thread; the last generation given
   uint64_t auftragsZaehler = 0;     // main thread; the last job number given
+  uint64_t planungen = 0;           // main thread; AktualisierePatches calls so far
   Uebernahme letzteUebernahme;
 };
 

@@ -64,3 +64,5 @@ Zarvo_Textur* Zarvo_TexturAtlas::GibTextur() {
   if (geaendert || (textur && textur->zustand == Zarvo_BasisObjekt::ZUSTAND_FEHLT)) ErzeugeTextur();
   return textur;
 }
+
+bool Zarvo_TexturAtlas::TexturBereit() const { return textur && textur->zustand == Zarvo_BasisObjekt::ZUSTAND_BEREIT; }

@@ -24,6 +24,8 @@ class Zarvo_TexturAtlas : public Zarvo_GfxAtlas {
   void ErzeugeTextur();
   // The texture, rebuilt first when dirty or no longer resident; may be null.
   Zarvo_Textur* GibTextur();
+  // Whether the device holds the texture now (made and not dropped since), without rebuilding it.
+  bool TexturBereit() const;
   bool IstGeaendert() const { return geaendert; }
 
  protected:

@@ -340,6 +340,39 @@ TEST_F(GeneratorParallel, Fehler2_VerwerfenUndNeuAnfordernEndetGebaut) {
   EXPECT_EQ(erbauer.AnzahlAufrufe(), aufrufe) << "a current patch is not rebuilt";
 }
 
+// A patch whose builder throws takes no job from a patch that can be built: on the frame it may
+// be tried again it is the nearest of seventeen candidates and still waits behind the sixteen
+// others; it is tried again once they are started.
+TEST_F(GeneratorParallel, GescheiterterPatchWartetHinterBaubaren) {
+  const uint32_t WIRFT = OBJEKT + 100;
+  TestErbauer::Einstellung e;
+  e.fehler = [&](const TestErbauer::Aufruf& a) { return a.key == WIRFT ? Fehler::Wirf : Fehler::OhneDreiecke; };
+  erbauer.Setze(e);
+  const V3 betrachter{0, 0, 0};
+  Im([&] {
+    g().FordereAn(WIRFT, Gitter({0, 0, 0}), {0, 0, 0}, {0.1f, 0.1f, 0.1f});
+    g().AktualisierePatches(betrachter);
+    g().WarteAufOffene();
+    g().UebernimmFertigePatches();  // the failure
+    g().AktualisierePatches(betrachter);  // too early for another try
+    EXPECT_FALSE(g().GibPatch(WIRFT)->auftrag);
+    for (uint32_t i = 0; i < 16; ++i)
+      g().FordereAn(OBJEKT + i, Gitter({0, 0, 1 + 0.25f * float(i)}), {0, 0, 1 + 0.25f * float(i)}, {0.1f, 0.1f, 0.1f});
+    g().AktualisierePatches(betrachter);
+    EXPECT_FALSE(g().GibPatch(WIRFT)->auftrag) << "the failed patch waits";
+    for (uint32_t i = 0; i < 16; ++i) {
+      const Generator::Patch* p = g().GibPatch(OBJEKT + i);
+      ASSERT_NE(p, nullptr) << i;
+      EXPECT_TRUE(p->auftrag) << i;
+    }
+    g().WarteAufOffene();
+  });
+  ASSERT_EQ(AufrufeFuer(WIRFT).size(), 1u);
+  ASSERT_TRUE(BisRuhe(betrachter));
+  EXPECT_GE(AufrufeFuer(WIRFT).size(), 2u) << "tried again once the others are built";
+  for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(g().GibPatch(OBJEKT + i)->stufe, 4u) << i;
+}
+
 // ---- lifetime ----
 
 TEST_F(GeneratorParallel, VerworfenWaehrendGehaltenDestruktorWartetAufDasTor) {

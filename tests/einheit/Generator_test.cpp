@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <set>
@@ -325,6 +326,111 @@ TEST_F(GeneratorSeiten, Fehler4_SeitenNachReInitUndAuslagerungNeuGebaut) {
   g_Zeit.zeit = jetzt;
 }
 
+// A staging texture of the call that the device cannot make within its video memory, even after
+// an eviction pass: the pair's tiles never reach the page, so its record's patch is out of date
+// and rebuilt at its level once there is memory; the page then shows its images.
+TEST_F(GeneratorSeiten, StagingTexturOhneSpeicherBautDenPatchNeu) {
+  Seiten([](uint32_t) { return 64u; });
+  Im([&] { g().FordereAn(1, Flaeche({0, 0, 0})); });
+  const V3 betrachter{0, 0, 30};
+  ASSERT_TRUE(BisRuhe(betrachter));
+  d3d9::null::Geraet& geraet = *Welt().geraet;
+  // Room for the mesh; a 64² staging texture with its chain takes 21844 bytes.
+  const struct {
+    const char* name;
+    uint64_t platz;
+    size_t gemacht;  // staging textures made
+  } faelle[] = {{"neither texture", 4096, 0}, {"the colour texture only", 4096 + 32768, 1}};
+  uint32_t key = 1;
+  for (const auto& f : faelle) {
+    ++key;
+    Im([&] { g().FordereAn(key, Flaeche({10.0f * float(key), 0, 0})); });  // apart from the others
+    const size_t aufrufe = erbauer.AnzahlAufrufe();
+    Welt().Leere();
+    geraet.SetVideoMemoryBudget(geraet.konto->belegt + f.platz);
+    Im([&] {
+      g().AktualisierePatches(betrachter);
+      g().WarteAufOffene();
+      g().UebernimmFertigePatches();
+    });
+    geraet.SetVideoMemoryBudget(0);
+    ASSERT_EQ(g().LetzteUebernahme().platziert, 1u) << f.name;
+    size_t ohneSpeicher = 0;
+    for (const d3d9::null::Aufruf& a : Welt().Aufrufe("CreateTexture")) ohneSpeicher += a.ergebnis == d3d9::D3DERR_OUTOFVIDEOMEMORY;
+    EXPECT_EQ(ohneSpeicher, 2 - f.gemacht) << f.name;
+    EXPECT_EQ(StagingTexturen(Welt()).size(), f.gemacht) << f.name;
+    EXPECT_EQ(g().GibPatch(key)->generation, 0u) << f.name << ": out of date, as on a lost page";
+    ASSERT_TRUE(BisRuhe(betrachter));
+    EXPECT_EQ(erbauer.AnzahlAufrufe(), aufrufe + 2) << f.name << ": built, then rebuilt once";
+    EXPECT_EQ(erbauer.Aufrufe().back().stufe, 1u) << f.name;
+    EXPECT_EQ(g().GibPatch(key)->generation, Generation(key)) << f.name;
+    EXPECT_TRUE(seitenpruefung::PatchesStimmen(g(), Lies(0), 0)) << f.name;
+  }
+}
+
+// Builders that throw (as on an allocation failure) for two faces while a third builds: the
+// failing patches stay requested and are tried again, never in the frame that took over the
+// failure and ever more rarely, with one error line per key; once the failure is gone they are
+// built and the page shows their images.
+TEST_F(GeneratorSeiten, WerfenderErbauerWirdSpaeterWiederholt) {
+  std::atomic<bool> scheitern{true};
+  TestErbauer::Einstellung e;
+  e.seite = [](const TestErbauer::Aufruf&) { return 64u; };
+  e.fehler = [&](const TestErbauer::Aufruf& a) { return a.key != 2 && scheitern ? Fehler::Wirf : Fehler::Keiner; };
+  erbauer.Setze(e);
+  Im([&] {
+    for (uint32_t key = 1; key <= 3; ++key) g().FordereAn(key, Flaeche({10.0f * float(key - 1), 0, 0}));
+  });
+  const V3 betrachter{0, 0, 30};  // level 1 for all three
+  int bild = 0;
+  auto naechstesBild = [&] {
+    Im([&] {
+      g().WarteAufOffene();
+      g().UebernimmFertigePatches();
+      g().AktualisierePatches(betrachter);
+    });
+    ++bild;
+  };
+  std::vector<int> versuche;  // frames in which the job for key 1 started
+  for (int i = 0; i < 40; ++i) {
+    const size_t vorher = AufrufeFuer(1).size();
+    naechstesBild();
+    Im([&] { g().WarteAufOffene(); });
+    if (AufrufeFuer(1).size() > vorher) versuche.push_back(bild);
+    const Generator::Patch* p = g().GibPatch(1);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->instanz, Spiel::Szene::KEINE_INSTANZ) << bild;
+    ASSERT_EQ(p->stufe, 0u) << bild << ": a failed build is not stored as built";
+  }
+  EXPECT_GE(versuche.size(), 3u) << "tried again";
+  EXPECT_LE(versuche.size(), 6u) << "ever more rarely";
+  for (size_t i = 1; i < versuche.size(); ++i)
+    EXPECT_GE(versuche[i] - versuche[i - 1], 2) << "not in the frame that took over the failure";
+  EXPECT_EQ(AufrufeFuer(3).size(), versuche.size());
+  ASSERT_NE(g().GibPatch(2), nullptr);
+  EXPECT_NE(g().GibPatch(2)->breite, 0u) << "the healthy patch is built meanwhile";
+  g_Log.LeereWarteschlange();
+  EXPECT_EQ(log.Anzahl("scheiterte"), 2u) << "one line per failing key";
+
+  scheitern = false;
+  for (int i = 0; i < 200 && !(g().GibPatch(1)->breite != 0 && g().GibPatch(3)->breite != 0); ++i) naechstesBild();
+  Im([&] {
+    g().WarteAufOffene();
+    g().UebernimmFertigePatches();
+  });
+  for (uint32_t key : {1u, 3u}) {
+    const Generator::Patch* p = g().GibPatch(key);
+    ASSERT_NE(p, nullptr) << key;
+    EXPECT_TRUE(pool.IstLebend(p->instanz)) << key;
+    EXPECT_EQ(p->breite, 64u) << key;
+    EXPECT_EQ(p->stufe, 1u) << key;
+    EXPECT_EQ(p->generation, Generation(key)) << key;
+  }
+  EXPECT_TRUE(seitenpruefung::PatchesStimmen(g(), Lies(0), 0));
+  g_Log.LeereWarteschlange();
+  EXPECT_EQ(log.Anzahl("scheiterte"), 2u);
+}
+
 // A full page stays one page through a reset: each patch's old place is free before its rebuilt
 // image of the same size is placed. (No page replay: only the rectangles count here.)
 using GeneratorPlatz = generatortest::GeneratorUmgebung<1>;
@@ -346,17 +452,80 @@ TEST_F(GeneratorPlatz, VolleSeiteBleibtNachReInitEineSeite) {
   EXPECT_EQ(g().Seiten()[0].platz.Belegt().size(), 4u);
 }
 
+// The editor deletes a gate while its job runs and a plate moves into its object index. The
+// gate's record arrives while the plate's fresh entry (generation 0) waits for its own job: it
+// is discarded whole; the plate's record then ends the plate's job.
+TEST_F(GeneratorPlatz, AlterDatensatzEinerAnderenArtWirdVerworfen) {
+  Tor tor;
+  TestErbauer::Einstellung e;
+  e.tor = &tor.zaehler;
+  e.seite = [](const TestErbauer::Aufruf&) { return 16u; };
+  erbauer.Setze(e);
+  std::vector<uint32_t> gemeldet;
+  g().beiNeuerInstanz = [&](uint32_t key, uint64_t) { gemeldet.push_back(key); };
+  const uint32_t KEY = OBJEKT + 5;
+  const V3 ort{0, 0, 0}, betrachter{0, 0, 30};  // d² 900: level 1
+  Im([&] { g().FordereAn(KEY, Gitter(ort), ort, {1, 1, 1}); });
+  Schritt(betrachter);  // the gate's job, held
+  while (erbauer.AnzahlAufrufe() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The only worker then runs, in this order: a busy job, the gate's job, a second busy job and
+  // the plate's job, so the gate's record can be taken over before the plate's job ends.
+  std::atomic<bool> ersterLos{false}, zweiterLos{false};
+  Im([&] {
+    kern.StarteParallelAuftrag([&] {
+      while (!ersterLos) std::this_thread::yield();
+    });
+    tor.Oeffne();
+    kern.StarteParallelAuftrag([&] {
+      while (!zweiterLos) std::this_thread::yield();
+    });
+    g().FordereAn(KEY, Generator::DruckplattenPatch{ort}, ort, {0.6f, 0.2f, 0.6f});
+    g().AktualisierePatches(betrachter);
+    ersterLos = true;
+  });
+  ASSERT_NE(g().GibPatch(KEY), nullptr);
+  while (g().Offen() > 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the gate's record is in
+  Im([&] { g().UebernimmFertigePatches(); });
+  EXPECT_EQ(g().LetzteUebernahme().datensaetze, 1u);
+  const Generator::Patch* p = g().GibPatch(KEY);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->instanz, Spiel::Szene::KEINE_INSTANZ) << "no gate on the plate's key";
+  EXPECT_EQ(p->modell, nullptr);
+  EXPECT_EQ(p->breite, 0u);
+  EXPECT_EQ(p->stufe, 0u);
+  EXPECT_EQ(p->generation, 0u);
+  EXPECT_TRUE(p->auftrag) << "the gate's record does not end the plate's job";
+  EXPECT_TRUE(gemeldet.empty());
+  EXPECT_EQ(pool.AnzahlLebend(), 0u);
+
+  zweiterLos = true;
+  Im([&] {
+    g().WarteAufOffene();
+    g().UebernimmFertigePatches();
+  });
+  p = g().GibPatch(KEY);
+  ASSERT_NE(p, nullptr);
+  EXPECT_FALSE(p->auftrag) << "the plate's own record ends its job";
+  EXPECT_EQ(p->stufe, 1u);
+  EXPECT_EQ(p->generation, Generation(KEY));
+  EXPECT_EQ(p->instanz, Spiel::Szene::KEINE_INSTANZ);
+  EXPECT_EQ(p->breite, 0u);
+  ASSERT_TRUE(BisRuhe(betrachter));
+  EXPECT_EQ(generatorschritte::MitAuftrag(g()), 0u) << "no key is skipped for good";
+  EXPECT_EQ(pool.AnzahlLebend(), 0u);
+  EXPECT_TRUE(gemeldet.empty());
+}
+
 // Records that cannot be placed: one consistency line each, stored without mesh, instance or
 // rectangle, offen balanced, and one build per generation (no rebuild loop). A record without
-// triangles (a refused build, or the empty record of a builder that threw, which has its error
-// line) is stored the same way, silently.
+// triangles (a refused build) is stored the same way, silently. (A builder that throws is tried
+// again: WerfenderErbauerWirdSpaeterWiederholt.)
 TEST_F(GeneratorSeiten, SchlechteDatensaetze) {
   const struct {
     Fehler fehler;
     size_t zeilen;  // consistency lines
-  } faelle[] = {{Fehler::Wirf, 0},           {Fehler::Leer, 1},           {Fehler::NichtQuadratisch, 1},
-                {Fehler::KeineZweierpotenz, 1}, {Fehler::FalschesFormat, 1}, {Fehler::UngleicheGroessen, 1},
-                {Fehler::OhneDreiecke, 0}};
+  } faelle[] = {{Fehler::Leer, 1},           {Fehler::NichtQuadratisch, 1}, {Fehler::KeineZweierpotenz, 1},
+                {Fehler::FalschesFormat, 1}, {Fehler::UngleicheGroessen, 1}, {Fehler::OhneDreiecke, 0}};
   uint32_t key = OBJEKT;
   for (const auto& f : faelle) {
     ++key;
@@ -372,7 +541,7 @@ TEST_F(GeneratorSeiten, SchlechteDatensaetze) {
     g_Log.LeereWarteschlange();
     const int art = int(f.fehler);
     EXPECT_EQ(log.Anzahl("!Ausnahme") - zeilen, f.zeilen) << art;
-    EXPECT_EQ(log.Anzahl("scheiterte") - scheiterte, f.fehler == Fehler::Wirf ? 1u : 0u) << art;
+    EXPECT_EQ(log.Anzahl("scheiterte") - scheiterte, 0u) << art;
     EXPECT_EQ(g().Offen(), 0u) << art;
     EXPECT_EQ(erbauer.AnzahlAufrufe(), aufrufe + 1) << art;
     const Generator::Patch* p = g().GibPatch(key);

@@ -7,7 +7,7 @@
 
 namespace generatorschritte {
 
-// Built entries with a job in flight (or, for kinds that build nothing, once started).
+// Built entries with a job in flight.
 inline size_t MitAuftrag(const Spiel::Generator& g) {
   size_t n = 0;
   g.FuerAllePatches([&](uint32_t, const Spiel::Generator::Patch& p) { n += bool(p.auftrag); });
