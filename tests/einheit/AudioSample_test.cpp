@@ -170,12 +170,16 @@ TEST_F(AudioSample, SlotTabelleWaechstInVielfachenVon64) {
   for (int64_t n : {int64_t(-1), int64_t(65), int64_t(127), int64_t(128)}) EXPECT_EQ(audio->GibSample(n), nullptr) << n;
 }
 
+namespace {
+// A table entry that counts its destructions.
+struct Eintrag {
+  explicit Eintrag(int* zaehler) : zaehler(zaehler) {}
+  ~Eintrag() { ++*zaehler; }
+  int* zaehler;
+};
+}  // namespace
+
 TEST(TSlotTabelle, WachstumUndFreigabe) {
-  struct Eintrag {
-    explicit Eintrag(int* zaehler) : zaehler(zaehler) {}
-    ~Eintrag() { ++*zaehler; }
-    int* zaehler;
-  };
   int zerstoert = 0;
   TSlotTabelle<Eintrag> tabelle;
   EXPECT_EQ(tabelle.Kapazitaet(), 0u);
@@ -194,11 +198,6 @@ TEST(TSlotTabelle, WachstumUndFreigabe) {
 // freeing a free slot or one outside the table does nothing.
 TEST(TSlotTabelle, EinzelnFreigeben) {
   int zerstoert = 0;
-  struct Eintrag {
-    explicit Eintrag(int* zaehler) : zaehler(zaehler) {}
-    ~Eintrag() { ++*zaehler; }
-    int* zaehler;
-  };
   TSlotTabelle<Eintrag> tabelle;
   for (int64_t i = 0; i < 3; ++i) ASSERT_EQ(tabelle.Fuege(std::make_unique<Eintrag>(&zerstoert)), i);
   tabelle.Entferne(1);
