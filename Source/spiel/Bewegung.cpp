@@ -6,10 +6,6 @@ namespace {
 
 bool IstVoll(uint32_t typ) { return typ == Karte::Fels || typ == Karte::Mauer; }
 bool IstBlockOderTreppe(uint32_t typ) { return typ >= 1 && typ <= Karte::MauerTreppe2H; }
-bool IstNiedrigeStufe(uint32_t typ) {
-  const uint32_t form = Karte::Form(typ);
-  return form >= 2 && form <= 5;
-}
 bool IstHoheStufe(uint32_t typ) {
   const uint32_t form = Karte::Form(typ);
   return form >= 6 && form <= 9;
@@ -23,6 +19,11 @@ constexpr uint32_t START_BLICK = 1;
 uint32_t Blick(uint32_t blick) { return blick < ANZAHL_BLICKE ? blick : START_BLICK; }
 
 }  // namespace
+
+bool IstNiedrigeStufe(uint32_t typ) {
+  const uint32_t form = Karte::Form(typ);
+  return form >= 2 && form <= 5;
+}
 
 uint32_t TypBei(const Karte& karte, const Zellposition& zelle) {
   if (!karte.Enthaelt(zelle.x, zelle.y, zelle.z)) return Karte::Fels;

@@ -20,6 +20,8 @@ struct Schritt {
 
 // Type of a cell; a cell outside the grid counts as "Fels".
 uint32_t TypBei(const Karte& karte, const Zellposition& zelle);
+// A low stair step (shapes 2..5): a ramp in the lower half of its cell.
+bool IstNiedrigeStufe(uint32_t typ);
 // From cell c by step d.
 Schritt SchrittTest(const Karte& karte, const Zellposition& c, const Zellposition& d, const GitterZu& gitterZu);
 // The player falls when above the floor layer and the block below is empty, unknown (above 18)

@@ -1,5 +1,6 @@
 // The editor's life cycle and its files: opening with the scene file, the undo snapshots, and
 // leaving with the save (a damaged file is moved aside first, never overwritten).
+#include <algorithm>
 #include <string>
 #include <system_error>
 
@@ -44,6 +45,8 @@ void Editor::LadeSzene() {
   }
   szene.AktualisiereAlleBlockPatches();
   szene.BaueAusObjekten();
+  // The working layer stays inside the map loaded: a map one layer high works in layer 0.
+  schicht = std::clamp(schicht, 0, std::max(int32_t(szene.karte.Y), 1) - 1);
 }
 
 void Editor::Speichere() {

@@ -75,18 +75,18 @@ void Zeige(Gui::Seite& seite, const Gui::Verankerung& platz) {
 }  // namespace
 
 SpielAblauf::SpielAblauf(Zarvo_Audio* audio, Zarvo_AudioKanal* kanal, Generator::Erbauer erbauer)
-    : szene(uhr, audio, kanal, std::move(erbauer)) {
+    : szene(uhr, audio, kanal, std::move(erbauer)), audio(audio) {
   uhr.SetMaxSchritt(TZeit(g_ZeitFrequenzF * 0.015625f));
   LadeSzene();
   StelleAufStart();
   ErstelleUI();
-  StarteMusik(audio);
+  StarteMusik();
   Zarvo_Screen3D::SetMausModus(false);
 }
 
 SpielAblauf::~SpielAblauf() {
   PauseMenu::SchliesseAlle(uhr);
-  if (!musikKanal.IstNull()) musikKanal.Stopp();
+  BeendeMusik();
   bewegungsSeite.reset();
   inventarSeite.reset();
   Zarvo_Screen3D::SetMausModus(true);
@@ -115,7 +115,7 @@ void SpielAblauf::StelleAufStart() {
 
 // A stream: a full decode would hold the whole piece per game flow until audio shuts down.
 // LadeSample answers 0 both for a first slot and for audio that is off, so the sample decides.
-void SpielAblauf::StarteMusik(Zarvo_Audio* audio) {
+void SpielAblauf::StarteMusik() {
   if (!audio) return;
   const std::filesystem::path pfad = g_System.anwendungsVerzeichnis / "Daten" / "usaganie.ogg";
   const int64_t id = audio->LadeSample(Zarvo_AudioSample::AusUtf8(pfad.string()), true, false);
@@ -127,6 +127,15 @@ void SpielAblauf::StarteMusik(Zarvo_Audio* audio) {
   musikId = uint64_t(id);
   musik->SetWiederholen();
   if (Zarvo_AudioKanal* master = audio->GibMasterKanal()) musikKanal = musik->SpieleAb(master);
+}
+
+// Each game flow loads the music anew, so it frees it too.
+void SpielAblauf::BeendeMusik() {
+  if (!musikKanal.IstNull()) musikKanal.Stopp();
+  if (musikId == KEINE_MUSIK) return;
+  audio->GibSampleFrei(int64_t(musikId));
+  musik = nullptr;
+  musikId = KEINE_MUSIK;
 }
 
 // ---- the pages ----

@@ -85,7 +85,8 @@ class SpielAblauf {
   // scene's start cell facing its start direction (4 and 5 leave +X); the pages; the music
   // "usaganie.ogg" streamed in a loop on the master group of `audio`; the system cursor hidden.
   SpielAblauf(Zarvo_Audio* audio, Zarvo_AudioKanal* kanal, Generator::Erbauer erbauer = Generator::StandardErbauer());
-  // Stops the music, deletes the pages and shows the system cursor again; saves nothing.
+  // Stops the music and frees its sample, deletes the pages and shows the system cursor again;
+  // saves nothing.
   ~SpielAblauf();
   SpielAblauf(const SpielAblauf&) = delete;
   SpielAblauf& operator=(const SpielAblauf&) = delete;
@@ -158,7 +159,8 @@ class SpielAblauf {
   // Construction.
   void LadeSzene();
   void StelleAufStart();
-  void StarteMusik(Zarvo_Audio* audio);
+  void StarteMusik();
+  void BeendeMusik();
 
   // The pages.
   void BaueBewegungsSeite();
@@ -211,6 +213,7 @@ class SpielAblauf {
   Zellposition schrittWunsch;
   uint32_t zielBlick = 1;
   uint32_t cursor = CURSOR_ZEIGER;
+  Zarvo_Audio* audio = nullptr;  // the music's audio system: the sample goes with the game flow
   uint64_t musikId = KEINE_MUSIK;
   Zarvo_AudioSample* musik = nullptr;
   Zarvo_AudioSound musikKanal;

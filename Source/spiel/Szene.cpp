@@ -71,6 +71,11 @@ void Szene::Aktualisiere(BVektor3<float> betrachter) {
 
 const float* Szene::Eckhoehen(uint32_t typ) { return ECKHOEHEN[Karte::Form(typ)]; }
 
+float Szene::Oberkante(uint32_t typ, float fx, float fz) {
+  const float* h = Eckhoehen(typ);
+  return (1 - fz) * ((1 - fx) * h[0] + fx * h[1]) + fz * ((1 - fx) * h[2] + fx * h[3]);
+}
+
 Generator::FlaechenPatch Szene::Flaechenviereck(uint32_t typ, uint32_t flaeche, uint32_t wert, uint32_t x, uint32_t y,
                                                  uint32_t z) {
   const FlaechenRahmen& r = RAHMEN[flaeche % 6];

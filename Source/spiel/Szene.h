@@ -168,6 +168,9 @@ class Szene {
   void AktualisiereAlleBlockPatches();
   // The corner heights of a cell type's top (x-z-, x+z-, x-z+, x+z+); a type above 18 is empty.
   static const float* Eckhoehen(uint32_t typ);
+  // The height of a cell type's top above the cell's bottom at (fx, fz) within the cell (each
+  // 0..1): the corner heights interpolated, so on a ramp the height of its slope there.
+  static float Oberkante(uint32_t typ, float fx, float fz);
   // The quad of face `flaeche` of a cell of type `typ`, with the material of face value `wert`.
   static Generator::FlaechenPatch Flaechenviereck(uint32_t typ, uint32_t flaeche, uint32_t wert, uint32_t x, uint32_t y,
                                                   uint32_t z);
@@ -282,6 +285,7 @@ class Szene {
   // Items and lights.
   void DrueckeUnter(const BVektor3<float>& position, bool an);
   bool Trifft(const BVektor3<float>& position) const;
+  float Ruheboden(const BVektor3<float>& position) const;
   void AktualisiereLichter(int64_t ticks);
 };
 

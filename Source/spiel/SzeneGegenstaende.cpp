@@ -2,6 +2,7 @@
 // the half-block grid, and removing items.
 #include <cmath>
 
+#include "Bewegung.h"
 #include "Raster.h"
 #include "Ressourcen.h"
 #include "Szene.h"
@@ -89,9 +90,20 @@ void Szene::AktualisiereGegenstaende(int64_t ticks) {
   });
 }
 
-// On the stored position (the last one before the hit). A falling item comes to rest on the grid
-// and presses its trigger, or goes when it rests below the floor layer; one moving sideways stops
-// there and falls from the next frame on.
+// The floor a falling item at p comes to rest on: the bottom of its layer, or the slope of the
+// low ramp whose cell it is in.
+float Szene::Ruheboden(const BVektor3<float>& p) const {
+  const Zellposition zelle{Raster::AbschneidenInt32(std::floor(p.x)), Raster::AbschneidenInt32(std::floor(p.y)),
+                           Raster::AbschneidenInt32(std::floor(p.z))};
+  const float boden = std::floor(p.y);
+  const uint32_t typ = Bewegung::TypBei(karte, zelle);
+  if (!Bewegung::IstNiedrigeStufe(typ)) return boden;
+  return boden + Oberkante(typ, p.x - std::floor(p.x), p.z - std::floor(p.z));
+}
+
+// On the stored position (the last one before the hit). A falling item comes to rest on the grid,
+// on its floor (Ruheboden), and presses its trigger, or goes when it rests below the floor layer;
+// one moving sideways stops there and falls from the next frame on.
 bool Szene::BewegeGegenstand(uint64_t slot) {
   if (!gegenstaende.IstLebend(slot)) return false;
   Gegenstand& g = gegenstaende[slot];
@@ -99,7 +111,7 @@ bool Szene::BewegeGegenstand(uint64_t slot) {
   const BVektor3<float> raster = Raster::Einrasten(Karte::ObjektTypen[TYP_GEGENSTAND], g.position);
   if (Waagerecht(g.geschwindigkeit, 0.0001f)) {
     g.bewegt = 0;
-    g.position = {raster.x, std::floor(raster.y) + Gegenstaende[g.def].groesse / 2, raster.z};
+    g.position = {raster.x, Ruheboden(raster) + Gegenstaende[g.def].groesse / 2, raster.z};
     if (g.position.y < 1.0f) return true;
     DrueckeUnter(g.position, true);
     return false;

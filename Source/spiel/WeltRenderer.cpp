@@ -73,15 +73,33 @@ bool WeltRenderer::Programmsatz::Nutzbar() const {
   return programm != nullptr && programm->geraeteVertexShader != nullptr && programm->geraetePixelShader != nullptr;
 }
 
+// Whatever a step made before a throw goes back to the registry; the effect manager and its sets
+// unwind as members.
 WeltRenderer::WeltRenderer() : kontext(*Zarvo_Screen3D::GibZeichenKontext()), verwaltung(DatenOrdner()) {
-  BaueEingabe();
   try {
+    BaueEingabe();
     LadeShader();
+    BaueSchattenKarte();
+    BaueAmbientKarte();
   } catch (...) {
-    for (Programmsatz& satz : programme) GibProgrammFrei(satz);
-    kontext.GibFrei(eingabe);
+    GibAllesFrei();
     throw;
   }
+}
+
+WeltRenderer::~WeltRenderer() { GibAllesFrei(); }
+
+void WeltRenderer::GibAllesFrei() {
+  GibZieleFrei();
+  for (Zarvo_BasisObjekt* o : std::initializer_list<Zarvo_BasisObjekt*>{
+           ambientAlpha, ambientSampler, ambientZiel, ambientTextur, partikelAlpha, partikelTiefe, szenenTiefe,
+           schattenSampler, schattenZiel, schattenTextur, eingabe})
+    kontext.GibFrei(o);
+  for (Programmsatz& satz : programme) GibProgrammFrei(satz);
+}
+
+// The shadow map with its target, sampler, the depth and blend states, and "shadow_postfx".
+void WeltRenderer::BaueSchattenKarte() {
   schattenTextur = kontext.ErzeugeTextur(mathe::SCHATTEN_KANTE, mathe::SCHATTEN_KANTE, 1, FLAGS_SCHATTEN, {});
   schattenZiel = kontext.ErzeugeRenderziel(Zarvo_RenderzielBeschr(schattenTextur, nullptr));
   schattenSampler = kontext.ErzeugeSampler(SamplerBeschreibung(21));  // linear minification, magnification, mips
@@ -89,20 +107,15 @@ WeltRenderer::WeltRenderer() : kontext(*Zarvo_Screen3D::GibZeichenKontext()), ve
   partikelTiefe = kontext.ErzeugeTiefeZustand({1, 0, VERGLEICH_KLEINER_GLEICH});
   partikelAlpha = kontext.ErzeugeAlphaZustand(Zarvo_AlphaZustand::Beschreibung(BLEND_ADDIEREN, FAKTOR_EINS, FAKTOR_INV_QUELL_ALPHA));
   TrageEffektEin(schattenSatz, "shadow_postfx");
+}
+
+// The ambient height map with its target, sampler and blend state, and "ambient".
+void WeltRenderer::BaueAmbientKarte() {
   ambientTextur = kontext.ErzeugeTextur(mathe::UMGEBUNG_KANTE, mathe::UMGEBUNG_KANTE, 1, FLAGS_AMBIENT, {});
   ambientZiel = kontext.ErzeugeRenderziel(Zarvo_RenderzielBeschr(ambientTextur, nullptr));
   ambientSampler = kontext.ErzeugeSampler(SamplerBeschreibung(5));  // linear, point mips
   ambientAlpha = kontext.ErzeugeAlphaZustand(Zarvo_AlphaZustand::Beschreibung(BLEND_MAXIMUM, FAKTOR_EINS, FAKTOR_EINS));
   TrageEffektEin(ambientSatz, "ambient");
-}
-
-WeltRenderer::~WeltRenderer() {
-  GibZieleFrei();
-  for (Zarvo_BasisObjekt* o : std::initializer_list<Zarvo_BasisObjekt*>{
-           ambientAlpha, ambientSampler, ambientZiel, ambientTextur, partikelAlpha, partikelTiefe, szenenTiefe,
-           schattenSampler, schattenZiel, schattenTextur, eingabe})
-    kontext.GibFrei(o);
-  for (Programmsatz& satz : programme) GibProgrammFrei(satz);
 }
 
 void WeltRenderer::BaueEingabe() {

@@ -79,8 +79,8 @@ class WeltRenderer {
   static constexpr const char* PROGRAMM_NAMEN[ANZAHL_PROGRAMME] = {"start", "schatten", "partikel", "hoehe"};
 
   // Builds every resource on the screen's drawing context and loads the shaders and effects of
-  // application folder / "Daten". A missing shader file throws Zarvo_Ausnahme; nothing of the
-  // renderer stays in the registry then.
+  // application folder / "Daten". A missing shader file throws Zarvo_Ausnahme; after any throw
+  // nothing of the renderer stays in the registry.
   WeltRenderer();
   // Gives every device resource back to the registry, then the programs, the ambient set, the
   // "shadow_postfx" set and the effect manager.
@@ -116,6 +116,9 @@ class WeltRenderer {
 
  private:
   void BaueEingabe();
+  void BaueSchattenKarte();
+  void BaueAmbientKarte();
+  void GibAllesFrei();
   void TrageEffektEin(FilterSatz& satz, const char* name);
   void BeginneKartenPassage(Zarvo_Renderziel* ziel, Zarvo_TiefeZustand* tiefeZustand, Zarvo_AlphaZustand* alpha,
                             const float (&farbe)[4]);

@@ -2,7 +2,7 @@
 // A table of owned entries addressed by slot number. A new entry takes the lowest free slot,
 // searching from the bitset word that holds the used count; when none is free the capacity grows
 // to max(2 * capacity, 64), raised to a multiple of 64, and the old entries keep their numbers.
-// Entries are freed only all together.
+// Entries are freed one by one (Entferne) or all together (Leere); the capacity never shrinks.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -32,6 +32,16 @@ class TSlotTabelle {
   T* Gib(int64_t n) const {
     if (n < 0 || uint64_t(n) >= kapazitaet || !(belegung[size_t(n) / 64] >> (n % 64) & 1)) return nullptr;
     return eintraege[size_t(n)];
+  }
+
+  // Destroys the entry of slot n and frees the slot; a free slot or one outside does nothing.
+  void Entferne(int64_t n) {
+    T* eintrag = Gib(n);
+    if (eintrag == nullptr) return;
+    delete eintrag;
+    eintraege[size_t(n)] = nullptr;
+    belegung[size_t(n) / 64] &= ~(uint64_t(1) << (n % 64));
+    --benutzt;
   }
 
   // Destroys every entry in slot order and clears the bitset; the capacity stays.

@@ -175,6 +175,8 @@ int64_t Zarvo_Audio::LadeSample(const std::wstring& pfad, bool strom, bool kompr
 
 Zarvo_AudioSample* Zarvo_Audio::GibSample(int64_t n) { return samples.Gib(n); }
 
+void Zarvo_Audio::GibSampleFrei(int64_t n) { samples.Entferne(n); }
+
 Zarvo_AudioSound Zarvo_Audio::SpieleEffekt(const std::wstring& pfad, Zarvo_AudioKanal* kanal) {
   if (!initialisiert || !kanal) return Zarvo_AudioSound();
   auto eintrag = effekte.find(pfad);

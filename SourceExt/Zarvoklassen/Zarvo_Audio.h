@@ -3,7 +3,7 @@
 // checks its version and lists the output drivers; Init starts it with a master channel group in
 // channel slot 0; Arbeiten updates it once per frame; Beenden (also run by the destructor)
 // destroys every sample and channel group and releases FMOD. Samples and channel groups live in
-// slot tables until Beenden. Every failure is logged and leaves audio off or partly working;
+// slot tables until Beenden; a sample can also be freed on its own (GibSampleFrei). Every failure is logged and leaves audio off or partly working;
 // nothing is thrown. Main thread only.
 //
 // The process-wide instance is g_Audio (Zarvo_AudioInstanz.h), linked only into the game.
@@ -50,6 +50,11 @@ class Zarvo_Audio {
   int64_t LadeSample(const std::wstring& pfad, bool strom, bool komprimiert);
   // Null for n < 0, beyond the capacity or a free slot.
   Zarvo_AudioSample* GibSample(int64_t n);
+  // Destroys the sample of slot n (its sound is released) and frees the slot; a free slot does
+  // nothing. Only for a sample its loader owns: effect samples stay until Beenden.
+  void GibSampleFrei(int64_t n);
+  // The number of loaded samples.
+  uint64_t AnzahlSamples() const { return samples.Benutzt(); }
   // Plays the effect file `pfad` on `kanal`, loading it on its first use only (a failed load is
   // remembered too). The null sound while audio is off, for a failed load or a null group.
   Zarvo_AudioSound SpieleEffekt(const std::wstring& pfad, Zarvo_AudioKanal* kanal);

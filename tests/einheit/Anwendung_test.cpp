@@ -51,6 +51,7 @@
 #include "SkriptQuelle.h"
 #include "SpielAblauf.h"
 #include "WeltRenderer.h"
+#include "Zarvo_AudioInstanz.h"
 #include "Zarvo_Font3D.h"
 #include "Zarvo_SpriteAtlas.h"
 #include "Zarvo_VertexBuffer.h"
@@ -365,6 +366,27 @@ TEST_F(AnwendungRahmen, F4ZweimalSpeichertEinmal) {
   const ino_t gespeichert = Inode(SzenenPfad());
   Bilder(3);
   EXPECT_EQ(Inode(SzenenPfad()), gespeichert);
+}
+
+// Every game flow loads the music and frees it when it ends: game -> editor -> game round trips
+// leave as many samples loaded as the first game flow had, and each new game plays its music.
+TEST_F(AnwendungRahmen, F4RundenLassenKeineMusikZurueck) {
+  SchreibeKleinenRaum();
+  Starte();
+  Bilder(2);
+  ASSERT_NE(S().GibMusikId(), Spiel::SpielAblauf::KEINE_MUSIK);
+  const uint64_t samples = g_Audio.AnzahlSamples();
+  for (int runde = 1; runde <= 3; ++runde) {
+    SCOPED_TRACE(runde);
+    Tippe(GLFW_KEY_F4);
+    ASSERT_EQ(L().GibModus(), Modus::EDITOR);
+    EXPECT_EQ(g_Audio.AnzahlSamples(), samples - 1) << "the game flow took its music along";
+    Tippe(GLFW_KEY_F4);
+    ASSERT_EQ(L().GibModus(), Modus::SPIEL);
+    EXPECT_EQ(g_Audio.AnzahlSamples(), samples);
+    EXPECT_NE(S().GibMusikId(), Spiel::SpielAblauf::KEINE_MUSIK);
+    EXPECT_FALSE(S().GibMusikKanal().IstNull());
+  }
 }
 
 TEST_F(AnwendungRahmen, EscPausiertF4WirdIgnoriertEscIstWeiter) {

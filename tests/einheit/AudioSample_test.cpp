@@ -170,12 +170,16 @@ TEST_F(AudioSample, SlotTabelleWaechstInVielfachenVon64) {
   for (int64_t n : {int64_t(-1), int64_t(65), int64_t(127), int64_t(128)}) EXPECT_EQ(audio->GibSample(n), nullptr) << n;
 }
 
+namespace {
+// A table entry that counts its destructions.
+struct Eintrag {
+  explicit Eintrag(int* zaehler) : zaehler(zaehler) {}
+  ~Eintrag() { ++*zaehler; }
+  int* zaehler;
+};
+}  // namespace
+
 TEST(TSlotTabelle, WachstumUndFreigabe) {
-  struct Eintrag {
-    explicit Eintrag(int* zaehler) : zaehler(zaehler) {}
-    ~Eintrag() { ++*zaehler; }
-    int* zaehler;
-  };
   int zerstoert = 0;
   TSlotTabelle<Eintrag> tabelle;
   EXPECT_EQ(tabelle.Kapazitaet(), 0u);
@@ -188,6 +192,37 @@ TEST(TSlotTabelle, WachstumUndFreigabe) {
   EXPECT_EQ(tabelle.Gib(0), nullptr);
   EXPECT_EQ(tabelle.Fuege(std::make_unique<Eintrag>(&zerstoert)), 0);
   EXPECT_EQ(tabelle.Kapazitaet(), 256u);
+}
+
+// One entry freed on its own: destroyed once, its slot is free and taken again by the next entry;
+// freeing a free slot or one outside the table does nothing.
+TEST(TSlotTabelle, EinzelnFreigeben) {
+  int zerstoert = 0;
+  TSlotTabelle<Eintrag> tabelle;
+  for (int64_t i = 0; i < 3; ++i) ASSERT_EQ(tabelle.Fuege(std::make_unique<Eintrag>(&zerstoert)), i);
+  tabelle.Entferne(1);
+  EXPECT_EQ(zerstoert, 1);
+  EXPECT_EQ(tabelle.Gib(1), nullptr);
+  EXPECT_NE(tabelle.Gib(2), nullptr);
+  EXPECT_EQ(tabelle.Benutzt(), 2u);
+  for (int64_t n : {int64_t(1), int64_t(-1), int64_t(64), int64_t(1000)}) tabelle.Entferne(n);
+  EXPECT_EQ(zerstoert, 1);
+  EXPECT_EQ(tabelle.Benutzt(), 2u);
+  EXPECT_EQ(tabelle.Fuege(std::make_unique<Eintrag>(&zerstoert)), 1);
+  EXPECT_EQ(tabelle.Benutzt(), 3u);
+}
+
+TEST_F(AudioSample, FreigegebenesSampleGibtSeinenKlangFrei) {
+  const int64_t a = audio->LadeSample(L"a.ogg", true, false), b = audio->LadeSample(L"b.ogg", false, false);
+  ASSERT_EQ(audio->AnzahlSamples(), 2u);
+  FmodAttrappe::LeereAufrufe();
+  audio->GibSampleFrei(a);
+  audio->GibSampleFrei(a);
+  EXPECT_EQ(FmodAttrappe::Aufrufe("Sound::release"), (std::vector<std::string>{"Sound::release(s0)"}));
+  EXPECT_EQ(audio->GibSample(a), nullptr);
+  EXPECT_NE(audio->GibSample(b), nullptr);
+  EXPECT_EQ(audio->AnzahlSamples(), 1u);
+  EXPECT_EQ(audio->LadeSample(L"c.ogg", false, false), a) << "the slot is taken again";
 }
 
 TEST_F(AudioSample, EffektWirdEinmalGeladen) {

@@ -208,6 +208,12 @@ class EditorUndoBytes : public EditorDialog {
     ASSERT_EQ(Tiefe(), tiefe + 1);
     EXPECT_TRUE(Bytes(E().GibRueckgaengigStapel().back()) == vorher);
   }
+  // The first visible object whose type has arguments, so that its dialog has fields.
+  bool SichtbaresObjektMitArgumenten(size_t& index, V3& schirm) {
+    for (size_t ab = 0; SichtbaresObjekt(index, schirm, ab); ab = index + 1)
+      if (Karte::ObjektTypVon(K().objekte[index].typ).argumente[0].komponenten > 0) return true;
+    return false;
+  }
 };
 
 TEST_F(EditorUndoBytes, MitgelieferteSzene) {
@@ -275,21 +281,26 @@ TEST_F(EditorUndoBytes, MitgelieferteSzene) {
     Bild();
     Tippe(GLFW_KEY_DELETE);
   });
-  ASSERT_TRUE(SichtbaresObjekt(i, s));
+  ASSERT_TRUE(SichtbaresObjektMitArgumenten(i, s));
   Bearbeite("a dialog change kept", [&] {
     Maus(s.x, s.y);
     Bild();
     Tippe(GLFW_KEY_END);
     ASSERT_NE(E().GibDialog(), nullptr);
-    if (Felder(D()).empty()) GTEST_SKIP() << "the object has no arguments";
+    ASSERT_FALSE(Felder(D()).empty());
     Setze(0, 42.0f);
     Klicke(*Knopf("Speichern"));
     ASSERT_GT(BisWeg(), 0);
   });
+  // A dialog left open would take every key of the undo below: a failure inside ends the test here.
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(E().GibDialog(), nullptr);
 
+  const size_t schritte = Tiefe();
   Druecke(GLFW_KEY_LEFT_CONTROL);
-  while (Tiefe() > 0) Tippe(GLFW_KEY_Y);
+  for (size_t n = 0; n < schritte; ++n) Tippe(GLFW_KEY_Y);
   Loese(GLFW_KEY_LEFT_CONTROL);
+  ASSERT_EQ(Tiefe(), 0u);
   Bild();
   EXPECT_TRUE(Bytes(K()) == anfang);
   EXPECT_EQ(E().GibSzene().GibGitter().size(), gitter);

@@ -34,6 +34,21 @@ TEST_F(EditorTest, OeffnetMitStandardwertenUndKamera) {
   EXPECT_EQ(Editor::Global(), nullptr);
 }
 
+// A map one layer high: after loading the working layer is 0, inside the map, and a click there
+// places a block at once.
+TEST_F(EditorTest, EinschichtigeKarteArbeitetInSchichtNull) {
+  // The description wants a start above layer 0: the map is cut to one empty layer afterwards.
+  OeffneMit(SpielRahmen::Flur(1), [](Karte& karte) {
+    karte.SetzeGroesse(8, 1, 8);
+    karte.objekte.clear();
+  });
+  ASSERT_EQ(K().Y, 1u);
+  EXPECT_EQ(E().GibSchicht(), 0);
+  KlickeAuf(ZellMitte(3, 3));
+  EXPECT_EQ(K().ZelleBei(3, 0, 3).typ, 1u);
+  EXPECT_EQ(Tiefe(), 1u);
+}
+
 TEST_F(EditorTest, Projektion) {
   const BMatrix p = Editor::Projektion(1280, 720);
   const float erwartet[16] = {1.0734261f, 0, 0, 0, 0, 1.0734261f * 1280 / 720, 0, 0, 0, 0, 1.001565f, -0.1001565f,

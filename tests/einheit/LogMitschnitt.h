@@ -1,7 +1,9 @@
 #pragma once
 // Starts the global log into a temporary folder and records every line it dispatches on the main
 // thread after its start lines (without the time and thread prefix, without the newline). Closes
-// the log at the end.
+// the log at the end. `beiZeile` sees each recorded line; one that throws makes the writer's
+// Schreibe throw, as a display that runs out of memory does.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,7 @@ class LogMitschnitt : public Zarvo_KonsoleBasisAnzeige {
     std::string_view text = praefix == std::string_view::npos ? zeile : zeile.substr(praefix + 3);
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
     zeilen.emplace_back(text);
+    if (beiZeile) beiZeile(zeilen.back());
   }
   // The console's input line as the game asks for it: closed unless a test opens it.
   bool GibZustand() override { return konsoleOffen; }
@@ -49,6 +52,7 @@ class LogMitschnitt : public Zarvo_KonsoleBasisAnzeige {
 
   std::vector<std::string> zeilen;
   bool konsoleOffen = false;
+  std::function<void(const std::string& zeile)> beiZeile;
 
  private:
   EigenerOrdner ordner;

@@ -1,6 +1,6 @@
-// Scene items: map stones at rest, a sideways throw to a wall, a fall through a hole, a landing
-// in a low ramp, stones on a plate (taken as player control takes them), map stones placed before
-// their plate, and a throw past x = 0.
+// Scene items: map stones at rest, a sideways throw to a wall, a fall through a hole, landings on
+// each low ramp, a floor and an upper ramp, stones on a plate (taken as player control takes
+// them), map stones placed before their plate, and a throw past x = 0.
 #include "SzenenHilfen.h"
 
 namespace {
@@ -74,21 +74,44 @@ TEST_F(SzeneGegenstaende, FallDurchEinLoch) {
   EXPECT_FALSE(s().instanzen.IstLebend(instanz)) << "no longer drawn";
 }
 
-// Falling onto a lower ramp it lands once less than 0.6 above the cell's bottom, and rests 0.05
-// above it.
-TEST_F(SzeneGegenstaende, LandungInTieferRampe) {
-  Baue(Raum("quader 5 1 5 5 1 5 FelsTreppe1V\nobjekt Druckplatte 5.5 1.0 5.5\n"));
-  const uint64_t slot = s().ErzeugeInstanz(0, {5.25f, 3.25f, 5.25f}, {}, true);
-  float letzte = 0;
-  ASSERT_GT(BilderBis([&] {
-              if (G(slot).bewegt) letzte = G(slot).position.y;
-              return !G(slot).bewegt;
-            }),
-            0);
-  EXPECT_GE(letzte, 1.6f) << "it passed 1.6 before the hit";
-  EXPECT_LT(letzte, 1.8f);
-  EXPECT_EQ(G(slot).position, (V3{5.25f, 1.05f, 5.25f}));
-  EXPECT_EQ(Anzahl({5, 1, 5}), 1);
+// Falling onto a lower ramp it lands once less than 0.6 above the cell's bottom and rests on the
+// slope where it is (0.05 above it), in the ramp's cell: visible, and pressing the plate there.
+// Landings on a floor or an upper ramp rest 0.05 above the bottom of the stone's layer.
+TEST_F(SzeneGegenstaende, LandungAufRampenUndBoden) {
+  struct Fall {
+    const char* block;  // the cell (5, 1, 5); "" leaves it empty above the rock floor
+    float x, z;         // where the stone falls, on the half-block grid
+    float ruht;         // the height it rests at
+    int32_t platte;     // the count of the plate in (5, 1, 5) then
+  };
+  const Fall faelle[] = {
+      {"FelsTreppe1L", 5.25f, 5.25f, 1.375f + 0.05f, 1},   // rises toward -X
+      {"FelsTreppe1R", 5.25f, 5.75f, 1.125f + 0.05f, 1},   // toward +X
+      {"FelsTreppe1V", 5.75f, 5.75f, 1.375f + 0.05f, 1},   // toward +Z
+      {"MauerTreppe1H", 5.75f, 5.75f, 1.125f + 0.05f, 1},  // toward -Z
+      {"", 5.25f, 5.25f, 1.05f, 1},
+      {"FelsTreppe2L", 5.25f, 5.25f, 2.05f, 0},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(*f.block ? f.block : "floor");
+    Neu();
+    const std::string block = *f.block ? std::string("quader 5 1 5 5 1 5 ") + f.block + "\n" : "";
+    Baue(Raum(block + "objekt Druckplatte 5.5 1.0 5.5\n"));
+    const uint64_t slot = s().ErzeugeInstanz(0, {f.x, 3.25f, f.z}, {}, true);
+    float letzte = 0;
+    ASSERT_GT(BilderBis([&] {
+                if (G(slot).bewegt) letzte = G(slot).position.y;
+                return !G(slot).bewegt;
+              }),
+              0);
+    if (std::string(f.block).find("Treppe1") != std::string::npos) {
+      EXPECT_GE(letzte, 1.6f) << "it passed 1.6 before the hit";
+      EXPECT_LT(letzte, 1.8f);
+    }
+    EXPECT_EQ(G(slot).position, (V3{f.x, f.ruht, f.z}));
+    EXPECT_EQ(Verschiebung(slot), G(slot).position * 2.0f);
+    EXPECT_EQ(Anzahl({5, 1, 5}), f.platte);
+  }
 }
 
 // A stone put down above the plate falls, presses it and opens the gate; taken (as player control

@@ -561,6 +561,26 @@ TEST_F(WeltRendererGeraet, FehlendeDateiBeimBauWirft) {
   EXPECT_EQ(bildschirm.Belegt(), belegtAmAnfang);
 }
 
+// A throw after the programs were made (here the log's display running out of memory on the line
+// of a missing effect, once after the shadow map, once after the ambient map) leaves nothing of
+// the renderer in the registry.
+TEST_F(WeltRendererGeraet, WurfNachDenShadernRaeumtAuf) {
+  const std::filesystem::path anwendung = KopiereDaten();
+  for (const char* effekt : {"shadow_postfx", "ambient"}) std::filesystem::remove(anwendung / "Daten" / (std::string(effekt) + ".xml"));
+  for (const char* effekt : {"shadow_postfx", "ambient"}) {
+    SCOPED_TRACE(effekt);
+    const std::string zeile = std::string("\"") + effekt + "\" nicht geladen";
+    log.beiZeile = [&](const std::string& z) {
+      if (z.find(zeile) != std::string::npos) throw std::bad_alloc();
+    };
+    EXPECT_THROW(Baue(anwendung), std::bad_alloc);
+    log.beiZeile = nullptr;
+    EXPECT_EQ(log.Anzahl(zeile), 1u) << "the throw came at that step";
+    EXPECT_EQ(bildschirm.Belegt(), belegtAmAnfang);
+    log.zeilen.clear();
+  }
+}
+
 TEST_F(WeltRendererGeraet, NeuLadenBehaeltAltesProgramm) {
   const std::filesystem::path anwendung = KopiereDaten();
   Baue(anwendung);

@@ -253,8 +253,9 @@ std::vector<DatenFall> DatenFaelle() {
          fs::create_directory(d / "szene.dat");
        },
        0, ""},
-      {"bloom_xml_fehlt", Entferne("bloom.xml"), 0, ""},
-      {"pause_xml_fehlt_Esc", Entferne("pause.xml"), 0, "", {}, ESC_WEITER},
+      {"bloom_xml_fehlt", Entferne("bloom.xml"), 0, "!FilterSatz::AddFilter( -3): Kein Filtereffekt angegeben."},
+      {"pause_xml_fehlt_Esc", Entferne("pause.xml"), 0, "!FilterSatz::AddFilter( 0): Kein Filtereffekt angegeben.", {},
+       ESC_WEITER},
       {"calibrib_fnt_abgeschnitten", [](const fs::path& d) {
          const std::string inhalt = LiesDatei(d / "calibrib.fnt");
          fs::remove(d / "calibrib.fnt");
