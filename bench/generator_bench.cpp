@@ -112,7 +112,7 @@ const Anfragen& SchlossAnfragen() {
   static const Anfragen anfragen = [] {
     Anfragen ergebnis;
     Karte karte;
-    if (Spiel::SzenenDatei::Lade(std::filesystem::path(MORVELUNT_DATEN_ZIEL) / "szene.dat", karte) !=
+    if (Spiel::SzenenDatei::Lade(MORVELUNT_MITGELIEFERTE_SZENE, karte) !=
         Spiel::SzenenDatei::Ergebnis::Geladen)
       return ergebnis;
     for (const Karte::Objekt& o : karte.objekte)

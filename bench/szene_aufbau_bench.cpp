@@ -57,7 +57,7 @@ class Umgebung {
  public:
   Umgebung() {
     if (!bildschirm.Offen()) std::fprintf(stderr, "szene_aufbau_bench: kein Bildschirm\n");
-    const auto ergebnis = Spiel::SzenenDatei::Lade(MORVELUNT_DATEN_ZIEL "/szene.dat", level);
+    const auto ergebnis = Spiel::SzenenDatei::Lade(MORVELUNT_MITGELIEFERTE_SZENE, level);
     if (ergebnis != Spiel::SzenenDatei::Ergebnis::Geladen) std::fprintf(stderr, "szene_aufbau_bench: szene.dat fehlt\n");
     const uint32_t X = g_klein ? 32 : 64, Y = g_klein ? 8 : 16, Z = g_klein ? 16 : 32;
     dicht.SetzeGroesse(X, Y, Z);

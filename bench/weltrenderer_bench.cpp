@@ -61,7 +61,7 @@ struct Engine {
     kontext = Zarvo_Screen3D::GibZeichenKontext();
     Spiel::Ressourcen::Lade();
     level = std::make_unique<startansicht::Level>(4);
-    if (!level->Lade(MORVELUNT_BAUORDNER "/Daten/szene.dat") || level->BisRuhe() < 0) return;
+    if (!level->Lade(MORVELUNT_MITGELIEFERTE_SZENE) || level->BisRuhe() < 0) return;
     renderer = std::make_unique<Spiel::WeltRenderer>();
     bloom.AddFilter(-3, renderer->verwaltung.GibEffekt("bloom"));
     bereit = bloom.liestErgebnis != 0;

@@ -1,7 +1,8 @@
 #pragma once
 // What the tests and benchmarks that run the real program share: reading a file whole, a file's
 // inode, the application folder of one run (bin64/ with a copy of the program, Daten linking the
-// built files but szene.dat, which is copied so that a run may replace it), and starting it.
+// built files but the level's, and the shipped level copied so that a run may replace it), and
+// starting it.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "GebauteDaten.h"
 
 extern char** environ;
 
@@ -37,10 +40,8 @@ inline void BaueAnwendung(const std::filesystem::path& anwendung, const std::fil
   fs::create_directories(anwendung / "bin64");
   fs::create_directories(anwendung / "Daten");
   fs::copy_file(programm, anwendung / "bin64" / "morvelunt");
-  const fs::path gebaut = bauVerzeichnis / "Daten";
-  for (const auto& eintrag : fs::directory_iterator(gebaut))
-    if (eintrag.path().filename() != "szene.dat") fs::create_symlink(eintrag.path(), anwendung / "Daten" / eintrag.path().filename());
-  fs::copy_file(gebaut / "szene.dat", anwendung / "Daten" / "szene.dat");
+  VerlinkeGebauteDaten(bauVerzeichnis / "Daten", anwendung / "Daten");
+  fs::copy_file(MORVELUNT_MITGELIEFERTE_SZENE, anwendung / "Daten" / "szene.dat");
 }
 
 // Starts `programm` with this process's environment but for XDG_DATA_HOME and the MORVELUNT_

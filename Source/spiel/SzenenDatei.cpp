@@ -1,7 +1,6 @@
 #include "SzenenDatei.h"
 
 #include <cstdio>
-#include <system_error>
 
 #include "Karte.h"
 #include "TDateiSystem.h"
@@ -41,19 +40,16 @@ void SzenenDatei::Schreibe(TSpeicher& speicher, const Karte& karte) {
 }
 
 // The heads and the objects go through small buffers; the cells go from the map's layers straight
-// into the file.
-bool SzenenDatei::SchreibeDatei(const std::filesystem::path& pfad, const Karte& karte) {
+// into the stream.
+bool SzenenDatei::SchreibeInStrom(FILE* strom, const Karte& karte) {
   TSpeicher kopf, schluss;
   TSegmentSchreiber::SchreibeKopf(kopf, KENNUNG_SZNE, VERSION, AussenLaenge(karte));
   karte.SchreibeKopf(kopf);
   karte.SchreibeObjekteUndEnde(schluss);
   TSegmentSchreiber::SchreibeEnde(schluss, KENNUNG_SZNE);
-  TDateiSystem::Datei datei = TDateiSystem::OeffneDatei(pfad, "wb");
-  if (!datei) return false;
-  bool ganz = SchreibeGanz(datei.Strom(), kopf.Daten(), kopf.Groesse());
-  karte.GibZellenBytes([&](const uint8_t* bytes, uint64_t anzahl) { ganz = ganz && SchreibeGanz(datei.Strom(), bytes, anzahl); });
-  ganz = ganz && SchreibeGanz(datei.Strom(), schluss.Daten(), schluss.Groesse()) && std::fflush(datei.Strom()) == 0;
-  return TDateiSystem::SchliesseDatei(datei) && ganz;
+  bool ganz = SchreibeGanz(strom, kopf.Daten(), kopf.Groesse());
+  karte.GibZellenBytes([&](const uint8_t* bytes, uint64_t anzahl) { ganz = ganz && SchreibeGanz(strom, bytes, anzahl); });
+  return ganz && SchreibeGanz(strom, schluss.Daten(), schluss.Groesse());
 }
 
 bool SzenenDatei::Lies(TSpeicher& speicher, Karte& karte) {
@@ -70,16 +66,8 @@ bool SzenenDatei::Lies(TSpeicher& speicher, Karte& karte) {
 }
 
 bool SzenenDatei::Speichere(const std::filesystem::path& pfad, const Karte& karte) {
-  std::filesystem::path neu = pfad;
-  neu += ".neu";
-  std::error_code fehler;
-  if (SchreibeDatei(neu, karte)) {
-    std::filesystem::rename(neu, pfad, fehler);
-    if (!fehler) return true;
-  }
-  std::filesystem::remove(neu, fehler);
-  g_Log.Schreibe("!SzenenDatei::Speichere(): '%s' konnte nicht geschrieben werden, die alte Datei bleibt.",
-                 pfad.string().c_str());
+  if (TDateiSystem::SpeichereAtomar(pfad, [&](FILE* strom) { return SchreibeInStrom(strom, karte); })) return true;
+  g_Log.Schreibe("!SzenenDatei::Speichere(): '%s' konnte nicht sicher gespeichert werden.", pfad.string().c_str());
   return false;
 }
 

@@ -2,6 +2,7 @@
 // The scene file "szene.dat": the outer segment "SZNE" (version 256) around the map segment.
 // Undo snapshots are the same bytes in a buffer.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 
 class Karte;
@@ -21,7 +22,7 @@ class SzenenDatei {
   // False when the map segment is damaged; the map is then unchanged.
   static bool Lies(TSpeicher& speicher, Karte& karte);
 
-  // Writes a temporary file beside the target and renames it over the target, so a failed save
+  // Replaces the file whole or not at all, durably (TDateiSystem::SpeichereAtomar): a failed save
   // keeps the old file. False (with an error line) when anything fails.
   static bool Speichere(const std::filesystem::path& pfad, const Karte& karte);
   // A file that cannot be opened is missing: the map stays, no message. A file that cannot be
@@ -29,8 +30,8 @@ class SzenenDatei {
   static Ergebnis Lade(const std::filesystem::path& pfad, Karte& karte);
 
  private:
-  // The whole file at `pfad`; false when it could not be opened or written whole.
-  static bool SchreibeDatei(const std::filesystem::path& pfad, const Karte& karte);
+  // The whole file into `strom`; false when the stream took less.
+  static bool SchreibeInStrom(FILE* strom, const Karte& karte);
 };
 
 }  // namespace Spiel

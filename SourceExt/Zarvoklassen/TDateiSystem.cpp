@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "Plattform/system/Datei.h"
 #include "Zarvo_Ausnahme.h"
 
 TDateiSystem::Datei::Datei(Datei&& andere) noexcept : strom(std::exchange(andere.strom, nullptr)) {}
@@ -42,4 +43,21 @@ bool TDateiSystem::SchliesseDatei(Datei& datei) {
   const bool geschlossen = std::fclose(datei.strom) == 0;
   datei.strom = nullptr;
   return geschlossen;
+}
+
+bool TDateiSystem::SpeichereAtomar(const std::filesystem::path& pfad, const std::function<bool(FILE* strom)>& schreibe) {
+  if (!pfad.has_filename()) return false;
+  std::filesystem::path neu = pfad;
+  neu += ".neu";
+  {
+    Datei datei = OeffneDatei(neu, "wb");
+    if (!datei) return false;  // nothing was made
+    const bool ganz = schreibe(datei.Strom()) && std::fflush(datei.Strom()) == 0 && win32::FlushFileBuffers(datei.Strom());
+    if (SchliesseDatei(datei) && ganz &&
+        win32::MoveFileEx(neu, pfad, win32::MOVEFILE_REPLACE_EXISTING | win32::MOVEFILE_WRITE_THROUGH))
+      return true;
+  }
+  std::error_code fehler;
+  std::filesystem::remove(neu, fehler);
+  return false;
 }

@@ -2,6 +2,7 @@
 // Scoped file streams opened by path (UTF-8 bytes, case-sensitive).
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 class TDateiSystem {
@@ -35,4 +36,12 @@ class TDateiSystem {
   // Closes the stream when one is open; the destructor's work. False when the close failed (a
   // write still buffered could not be flushed); true when nothing was open.
   static bool SchliesseDatei(Datei& datei);
+
+  // Replaces the file at `pfad` so that it holds its old bytes or all the new ones, also after a
+  // crash or a power loss: `schreibe` fills the temporary file "<name>.neu" beside it (false when
+  // it could not write everything), which is flushed, synced to the device and renamed over the
+  // file; then the folder is synced. On any failure the temporary file is removed, the old file
+  // stays and the result is false; only when the folder cannot be synced is the rename done and
+  // the result false all the same.
+  static bool SpeichereAtomar(const std::filesystem::path& pfad, const std::function<bool(FILE* strom)>& schreibe);
 };

@@ -1,5 +1,6 @@
 #include "Zarvo_Konfig.h"
 
+#include <cstdio>
 #include <string>
 
 #include <tinyxml.h>
@@ -41,7 +42,7 @@ void Zarvo_Konfig::FuelleAus(const TiXmlDocument& dokument) {
   }
 }
 
-void Zarvo_Konfig::Speichere() {
+bool Zarvo_Konfig::Speichere() {
   TiXmlDocument dokument;
   dokument.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
   auto* wurzel = new TiXmlElement("config");
@@ -55,7 +56,11 @@ void Zarvo_Konfig::Speichere() {
       wurzel->LinkEndChild(var);
     }
   }
-  TDateiSystem::Datei datei = TDateiSystem::OeffneDatei(g_KonfigPfad, "wb");
-  if (!datei) return;
-  dokument.Print(datei.Strom());
+  const auto drucke = [&](FILE* strom) {
+    dokument.Print(strom);
+    return std::ferror(strom) == 0;
+  };
+  if (TDateiSystem::SpeichereAtomar(g_KonfigPfad, drucke)) return true;
+  g_Log.Schreibe("!Zarvo_Konfig::Speichere(): '%s' konnte nicht sicher gespeichert werden.", g_KonfigPfad.string().c_str());
+  return false;
 }

@@ -13,8 +13,9 @@ class Zarvo_Konfig {
 
   // Remembers directory/name as the configuration path and loads it.
   static void Lade(const std::filesystem::path& verzeichnis, const char* dateiName);
-  // Writes the saved variables to the remembered path.
-  static void Speichere();
+  // Writes the saved variables to the remembered path, replacing the file whole or not at all
+  // (TDateiSystem::SpeichereAtomar). False, with an error line naming the path, when that fails.
+  static bool Speichere();
 
   // The steps of Lade, for the fuzz target: parse a document from text (false on failure,
   // including more than MAX_ELEMENTE element openings), then assign the variables from it.

@@ -181,7 +181,7 @@ class WeltRendererAnzeige : public ::testing::Test {
     if (!anzeige::OeffneBildschirm(640, 360)) return;
     Spiel::Ressourcen::Lade();
     g_welt->level = std::make_unique<startansicht::Level>(4);
-    if (!g_welt->level->Lade(SZENE_DAT)) return;
+    if (!g_welt->level->Lade(MORVELUNT_MITGELIEFERTE_SZENE)) return;
     g_welt->ruheNach = g_welt->level->BisRuhe();
     g_welt->renderer = std::make_unique<WeltRenderer>();
   }

@@ -106,9 +106,8 @@ class AnwendungRahmen : public ::testing::Test {
     g_VSync.boolWert = false;
     const fs::path daten = anwendungsOrdner / "Daten";
     fs::create_directory(daten);
-    for (const auto& eintrag : fs::directory_iterator(MORVELUNT_DATEN_ZIEL))
-      if (eintrag.path().filename() != "szene.dat") fs::create_symlink(eintrag.path(), daten / eintrag.path().filename());
-    fs::copy_file(fs::path(MORVELUNT_DATEN_ZIEL) / "szene.dat", SzenenPfad());
+    VerlinkeGebauteDaten(MORVELUNT_DATEN_ZIEL, daten);
+    fs::copy_file(MORVELUNT_MITGELIEFERTE_SZENE, SzenenPfad());
     d3d9::WaehleNullBackend({});
     Zarvo_Screen3D::SetzeFenstersystem(&fenster);
     // 1/64 s per present, from the real counter on and never below an earlier test's end, so

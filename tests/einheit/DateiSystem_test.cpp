@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "Dauerhaft.h"
 #include "EigenerOrdner.h"
 #include "LogMitschnitt.h"
 #include "TDateiSystem.h"
@@ -118,6 +122,75 @@ TEST_F(DateiSystem, ZuLangerModusGibtLeerenGriffUndPruefZeile) {
       "!Ausnahme \"false\" aufgetreten in Funktion TDateiSystem::OeffneDatei (SourceExt\\Zarvoklassen\\TDateiSystem:"))
       << log.zeilen[0];
   EXPECT_TRUE(log.zeilen[0].ends_with(").")) << log.zeilen[0];
+}
+
+// ---- replacing a file whole ----
+
+bool SchreibeText(FILE* strom, const std::string& text) { return std::fwrite(text.data(), 1, text.size(), strom) == text.size(); }
+
+// The new bytes are in place and nothing is left beside them; the file was synced under its
+// temporary name, so before the rename, and then its folder.
+TEST_F(DateiSystem, AtomaresSpeichernErsetztUndSynchronisiertDateiUndOrdner) {
+  const std::filesystem::path pfad = ordner / "wert.txt";
+  SchreibeDatei(pfad, "alter Inhalt");
+  dauerhaft::SynchronisiertIn(ordner.Pfad());
+  EXPECT_TRUE(TDateiSystem::SpeichereAtomar(pfad, [](FILE* strom) { return SchreibeText(strom, "neu"); }));
+  EXPECT_EQ(LiesDatei(pfad), "neu");
+  EXPECT_FALSE(std::filesystem::exists(ordner / "wert.txt.neu"));
+  const std::filesystem::path wurzel = std::filesystem::weakly_canonical(ordner.Pfad());
+  EXPECT_EQ(dauerhaft::SynchronisiertIn(ordner.Pfad()),
+            (std::vector<std::filesystem::path>{wurzel / "wert.txt.neu", wurzel}));
+}
+
+// Every failure keeps the old file byte for byte and leaves no temporary file of its own.
+TEST_F(DateiSystem, GescheitertesAtomaresSpeichernBehaeltDieAlteDatei) {
+  const std::string alt("alter Inhalt\n\0mit Null", 22);
+  const std::string gross(64 * 1024, 'x');
+  struct Fall {
+    const char* name;
+    std::function<bool(FILE*)> schreibe;
+    off_t grenze;                  // no file may grow past this many bytes; 0: no limit
+    bool ordnerAmTemporaerenNamen;  // a folder holds the name of the temporary file
+  };
+  const Fall faelle[] = {
+      {"der Schreiber gibt nach der Haelfte auf",
+       [&](FILE* strom) {
+         SchreibeText(strom, gross.substr(0, gross.size() / 2));
+         return false;
+       },
+       0, false},
+      {"die Platte ist nach dem ersten Teil voll", [&](FILE* strom) { return SchreibeText(strom, gross); }, 4096, false},
+      {"der temporaere Name ist ein Ordner", [&](FILE* strom) { return SchreibeText(strom, gross); }, 0, true},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    EigenerOrdner eigener;
+    const std::filesystem::path pfad = eigener / "wert.txt";
+    const std::filesystem::path neu = eigener / "wert.txt.neu";
+    SchreibeDatei(pfad, alt);
+    if (f.ordnerAmTemporaerenNamen) std::filesystem::create_directory(neu);
+    const auto speichere = [&] { return TDateiSystem::SpeichereAtomar(pfad, f.schreibe) ? 1 : 0; };
+    EXPECT_EQ(f.grenze ? dauerhaft::MitDateiGrenze(f.grenze, speichere) : speichere(), 0);
+    EXPECT_EQ(LiesDatei(pfad), alt);
+    EXPECT_EQ(std::filesystem::exists(neu), f.ordnerAmTemporaerenNamen) << "only a folder not of its own stays";
+    EXPECT_EQ(std::filesystem::is_directory(neu), f.ordnerAmTemporaerenNamen);
+  }
+}
+
+// A rename that fails (the target is a folder) removes the fully written temporary file; a path
+// without a file name writes nothing.
+TEST_F(DateiSystem, AtomaresSpeichernOhneZielDateiLaesstNichtsZurueck) {
+  const std::filesystem::path pfad = ordner / "ordner";
+  std::filesystem::create_directory(pfad);
+  SchreibeDatei(pfad / "darin", "bleibt");
+  EXPECT_FALSE(TDateiSystem::SpeichereAtomar(pfad, [](FILE* strom) { return SchreibeText(strom, "neu"); }));
+  EXPECT_EQ(LiesDatei(pfad / "darin"), "bleibt");
+  EXPECT_FALSE(std::filesystem::exists(ordner / "ordner.neu"));
+
+  int aufrufe = 0;
+  EXPECT_FALSE(TDateiSystem::SpeichereAtomar(ordner.Pfad() / "", [&](FILE*) { return ++aufrufe > 0; }));
+  EXPECT_EQ(aufrufe, 0);
+  EXPECT_FALSE(std::filesystem::exists(ordner.Pfad() / ".neu"));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(EditorDatei, MitgelieferteSzeneUnveraendertByteGleich) {
   BeendeEditor();
   EXPECT_FALSE(std::filesystem::is_symlink(SzenenPfad())) << "a new file, the shipped one untouched";
   EXPECT_EQ(LiesDatei(SzenenPfad()), vorher);
-  EXPECT_EQ(LiesDatei(std::filesystem::path(MORVELUNT_DATEN_ZIEL) / "szene.dat"), vorher);
+  EXPECT_EQ(LiesDatei(MORVELUNT_MITGELIEFERTE_SZENE), vorher);
 }
 
 TEST_F(EditorDatei, FehlgeschlagenesSpeichernBehaeltDieAlteDatei) {

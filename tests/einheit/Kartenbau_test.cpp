@@ -118,7 +118,7 @@ TEST(Kartenbau, ZweiLaeufeGebenGleicheBytes) {
   ASSERT_EQ(Kartenbau(SZENE_TXT, ordner.Pfad() / "b.dat", ordner.Pfad() / "fehler"), 0);
   const std::string a = Lies(ordner.Pfad() / "a.dat");
   EXPECT_EQ(a, Lies(ordner.Pfad() / "b.dat"));
-  EXPECT_EQ(a, Lies(SZENE_DAT));
+  EXPECT_EQ(a, Lies(MORVELUNT_MITGELIEFERTE_SZENE));
 }
 
 // The shipped level, loaded once.
@@ -126,7 +126,7 @@ class Level : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     karte = new Karte();
-    ASSERT_EQ(Spiel::SzenenDatei::Lade(SZENE_DAT, *karte), Spiel::SzenenDatei::Ergebnis::Geladen);
+    ASSERT_EQ(Spiel::SzenenDatei::Lade(MORVELUNT_MITGELIEFERTE_SZENE, *karte), Spiel::SzenenDatei::Ergebnis::Geladen);
   }
   static void TearDownTestSuite() { delete karte; }
 
@@ -221,7 +221,7 @@ TEST_F(Level, FlaechenUndBytesSindStabil) {
   EXPECT_TRUE(KartenBitgleich(neu, *karte));
   TSpeicher s;
   Spiel::SzenenDatei::Schreibe(s, *karte);
-  const std::string datei = Lies(SZENE_DAT);
+  const std::string datei = Lies(MORVELUNT_MITGELIEFERTE_SZENE);
   EXPECT_EQ(std::string(s.Daten(), s.Daten() + s.Groesse()), datei);
   EXPECT_EQ(karte->X, 10u);
   EXPECT_EQ(karte->Y, 6u);

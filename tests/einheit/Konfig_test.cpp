@@ -6,6 +6,7 @@
 
 #include <tinyxml.h>
 
+#include "Dauerhaft.h"
 #include "LogHilfen.h"
 #include "Zarvo_Konfig.h"
 #include "Zarvo_Start.h"
@@ -201,6 +202,54 @@ TEST_F(Konfig, LaedtInDokumentreihenfolge_AuchSchreibgeschuetzte) {
   EXPECT_EQ(g_DisplayBreite.intWert, 800);
   EXPECT_EQ(g_DisplayHoehe.intWert, 0);
   EXPECT_FALSE(g_Vollbild.boolWert);
+}
+
+// The file is replaced whole and is on the device when the save returns: synced under its
+// temporary name, so before the rename, and then its folder.
+TEST_F(Konfig, SpeichernSynchronisiertDateiUndOrdner) {
+  Zarvo_Konfig::Lade(log.ordner.Pfad(), "spiel.cfg");
+  SchreibeDatei(Datei(), "alt");
+  dauerhaft::SynchronisiertIn(log.ordner.Pfad());
+  EXPECT_TRUE(Zarvo_Konfig::Speichere());
+  const std::filesystem::path wurzel = std::filesystem::weakly_canonical(log.ordner.Pfad());
+  EXPECT_EQ(dauerhaft::SynchronisiertIn(log.ordner.Pfad()),
+            (std::vector<std::filesystem::path>{wurzel / "spiel.cfg.neu", wurzel}));
+  EXPECT_TRUE(LiesDatei(Datei()).starts_with("<?xml version=\"1.0\" ?>\n<config>\n"));
+  EXPECT_FALSE(std::filesystem::exists(log.ordner.Pfad() / "spiel.cfg.neu"));
+}
+
+// A save that fails, also after part of the file reached the disk, keeps the old file byte for
+// byte, leaves no temporary file and says so in one line that names the path.
+TEST_F(Konfig, GescheitertesSpeichernBehaeltDieAlteDatei) {
+  struct Fall {
+    const char* name;
+    off_t grenze;                  // no file may grow past this many bytes; 0: no limit
+    bool ordnerAmTemporaerenNamen;  // a folder holds the name of the temporary file
+  };
+  const Fall faelle[] = {
+      {"Platte nach dem ersten Teil voll", 100, false},
+      {"der temporaere Name ist ein Ordner", 0, true},
+  };
+  Zarvo_Konfig::Lade(log.ordner.Pfad(), "spiel.cfg");
+  const std::filesystem::path neu = log.ordner.Pfad() / "spiel.cfg.neu";
+  const std::string meldung = "!Zarvo_Konfig::Speichere(): '" + Datei().string() + "' konnte nicht sicher gespeichert werden.";
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    g_DisplayBreite.SetzeInt(1920);
+    ASSERT_TRUE(Zarvo_Konfig::Speichere());
+    const std::string alt = LiesDatei(Datei());
+    g_DisplayBreite.SetzeInt(640);
+    if (f.ordnerAmTemporaerenNamen) std::filesystem::create_directory(neu);
+    log.anzeige.Leere();
+    const auto speichere = [&] {
+      if (Zarvo_Konfig::Speichere()) return 1;
+      return log.anzeige.Nachrichten() == std::vector<std::string>{meldung} ? 0 : 2;
+    };
+    EXPECT_EQ(f.grenze ? dauerhaft::MitDateiGrenze(f.grenze, speichere) : speichere(), 0);
+    EXPECT_EQ(LiesDatei(Datei()), alt);
+    EXPECT_EQ(std::filesystem::exists(neu), f.ordnerAmTemporaerenNamen) << "only a folder not of its own stays";
+    std::filesystem::remove(neu);
+  }
 }
 
 TEST_F(Konfig, UnschreibbarerPfadLaesstNichtsZurueck) {

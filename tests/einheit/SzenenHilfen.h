@@ -68,7 +68,7 @@ class SzenenTest : public ::testing::Test {
 
   // The shipped level, as the owners build it.
   void LadeMitgeliefert() {
-    ASSERT_EQ(Spiel::SzenenDatei::Lade(SZENE_DAT, s().karte), Spiel::SzenenDatei::Ergebnis::Geladen);
+    ASSERT_EQ(Spiel::SzenenDatei::Lade(MORVELUNT_MITGELIEFERTE_SZENE, s().karte), Spiel::SzenenDatei::Ergebnis::Geladen);
     s().AktualisiereAlleBlockPatches();
     s().BaueAusObjekten();
   }

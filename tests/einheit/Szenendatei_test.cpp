@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "Dauerhaft.h"
 #include "Karte.h"
 #include "KartenVergleich.h"
 #include "EigenerOrdner.h"
@@ -367,11 +368,13 @@ TEST(Szenendatei, SpeichernSchreibtDieBytesDesPuffers) {
   }
 }
 
-// A save that cannot open its temporary file, or whose write fails, keeps the old file.
+// A save that cannot open its temporary file, or whose write fails (also after part of the data
+// reached the disk), keeps the old file byte for byte and leaves no temporary file.
 TEST(Szenendatei, GescheitertesSpeichernBehaeltDieAlteDatei) {
   struct Fall {
     const char* name;
     std::function<void(const std::filesystem::path& ordner)> verhindere;
+    off_t grenze;  // no file may grow past this many bytes; 0: no limit
   };
   const Fall faelle[] = {
       {"schreibgeschuetzter Ordner",
@@ -379,24 +382,47 @@ TEST(Szenendatei, GescheitertesSpeichernBehaeltDieAlteDatei) {
          std::filesystem::permissions(ordner, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
          // root may write there anyway, so the temporary name is blocked as well
          if (::geteuid() == 0) std::filesystem::create_directory(ordner / "szene.dat.neu");
-       }},
+       },
+       0},
       {"volle Platte",
-       [](const std::filesystem::path& ordner) { std::filesystem::create_symlink("/dev/full", ordner / "szene.dat.neu"); }},
+       [](const std::filesystem::path& ordner) { std::filesystem::create_symlink("/dev/full", ordner / "szene.dat.neu"); },
+       0},
+      {"Platte nach dem ersten Teil voll", {}, 64 * 1024},
   };
   for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
     EigenerOrdner ordner;
     const auto pfad = ordner.Pfad() / "szene.dat";
     ASSERT_TRUE(SzenenDatei::Speichere(pfad, ZweiMalEins()));
-    const auto alteGroesse = std::filesystem::file_size(pfad);
-    f.verhindere(ordner.Pfad());
+    const std::string alt = LiesDatei(pfad);
+    if (f.verhindere) f.verhindere(ordner.Pfad());
     LogMitschnitt log;
     Karte neu;
     neu.BaueStandardKarte();
-    EXPECT_FALSE(SzenenDatei::Speichere(pfad, neu)) << f.name;
-    EXPECT_EQ(log.Anzahl("!SzenenDatei::Speichere()"), 1u) << f.name;
-    EXPECT_EQ(std::filesystem::file_size(pfad), alteGroesse) << f.name;
-    Karte karte;
-    EXPECT_EQ(SzenenDatei::Lade(pfad, karte), SzenenDatei::Ergebnis::Geladen) << f.name;
-    EXPECT_TRUE(KartenBitgleich(karte, ZweiMalEins())) << f.name;
+    const auto speichere = [&] {
+      if (SzenenDatei::Speichere(pfad, neu)) return 1;
+      return log.Anzahl("!SzenenDatei::Speichere()") == 1 ? 0 : 2;
+    };
+    EXPECT_EQ(f.grenze ? dauerhaft::MitDateiGrenze(f.grenze, speichere) : speichere(), 0);
+    EXPECT_EQ(LiesDatei(pfad), alt);
+    EXPECT_EQ(std::filesystem::is_directory(ordner.Pfad() / "szene.dat.neu"),
+              std::filesystem::exists(std::filesystem::symlink_status(ordner.Pfad() / "szene.dat.neu")))
+        << "no temporary file of its own is left";
   }
+}
+
+// The save is on the device when it returns: the file synced under its temporary name, so before
+// the rename, and then the folder that holds the new name.
+TEST(Szenendatei, SpeichernSynchronisiertDateiUndOrdner) {
+  EigenerOrdner ordner;
+  const auto pfad = ordner.Pfad() / "szene.dat";
+  SchreibeDatei(pfad, "alt");
+  dauerhaft::SynchronisiertIn(ordner.Pfad());
+  ASSERT_TRUE(SzenenDatei::Speichere(pfad, ZweiMalEins()));
+  const std::filesystem::path wurzel = std::filesystem::weakly_canonical(ordner.Pfad());
+  EXPECT_EQ(dauerhaft::SynchronisiertIn(ordner.Pfad()),
+            (std::vector<std::filesystem::path>{wurzel / "szene.dat.neu", wurzel}));
+  Karte karte;
+  EXPECT_EQ(SzenenDatei::Lade(pfad, karte), SzenenDatei::Ergebnis::Geladen);
+  EXPECT_TRUE(KartenBitgleich(karte, ZweiMalEins()));
 }

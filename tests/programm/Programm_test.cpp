@@ -64,7 +64,7 @@ class Programm : public ::testing::Test {
   }
 
   // The application folder: bin64/ with a copy of the program, Daten linking the built files
-  // but szene.dat, which is copied.
+  // but the level's, and the shipped level copied.
   void BaueAnwendung() {
     anwendung = ordner / "spiel";
     programm_ordner::BaueAnwendung(anwendung, MORVELUNT_PROGRAMM, MORVELUNT_BAUVERZEICHNIS);
@@ -346,7 +346,7 @@ TEST_P(BeschaedigteSzene, StandardkarteSpielbarDateiBleibt) {
       "bild 3\nzustand\nbild\ntaste 17 ab\nbild 2\ntaste 17 auf\nbild 24\nzustand\nbild\n"
       "taste 59 ab\nbild\ntaste 59 auf\nbild\n"
       "taste 62 ab\nbild\ntaste 62 auf\nbild 3\ntaste 62 ab\nbild\ntaste 62 auf\nbild 3\nschliessen\n";
-  const std::string level = LiesDatei(fs::path(MORVELUNT_BAUVERZEICHNIS) / "Daten" / "szene.dat");
+  const std::string level = LiesDatei(MORVELUNT_MITGELIEFERTE_SZENE);
   ASSERT_GT(level.size(), 200u);
   const std::string beschaedigt = Beschaedige(level, fall.schaden);
   const fs::path szene = anwendung / "Daten" / "szene.dat";
