@@ -11,7 +11,8 @@ bool OpenWindowInput(void* window);
 void CloseInput();
 
 void SetLogHook(LogHook hook);
-// Called once per frame at the start of the drain, so that events land after the previous frame's state copy.
+// Called once per frame inside the update, before the queued packets are read, so that the events it
+// delivers count in this frame.
 void SetEventPump(EventPump pump);
 // Target of the window's focus and iconify callbacks; nothing without an instance.
 void NoteWindowFocus(bool focused);

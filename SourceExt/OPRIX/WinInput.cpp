@@ -231,12 +231,13 @@ void WinInput::HandlePacket(const win32::RAWINPUT* packet) {
 void WinInput::Refresh() {
   InputSystem::Refresh();
   for (auto& [handle, mouse] : mice_) mouse->BeginFrame();
-  for (auto& [handle, keyboard] : keyboards_) keyboard->BeginFrame();
   for (WinJoystick* joystick : joysticks_) joystick->ReadState();
   PumpEvents();
   DrainRawInput();
   EndPump();
   FollowCursor();
+  for (auto& [handle, mouse] : mice_) mouse->EndFrame();
+  for (auto& [handle, keyboard] : keyboards_) keyboard->EndFrame();
   for (Device* device : Devices()) device->Unmute();
 }
 

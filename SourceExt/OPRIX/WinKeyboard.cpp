@@ -77,23 +77,17 @@ std::string WinKeyboard::ButtonLabel(int key) const {
   return text;
 }
 
-bool WinKeyboard::ButtonHeld(int index) const { return index >= 0 && index < 256 && keys_[index]; }
+bool WinKeyboard::ButtonHeld(int index) const { return keys_.Held(index); }
 
-bool WinKeyboard::ButtonWentDown(int index) const { return ButtonHeld(index) && !previousKeys_[index]; }
+bool WinKeyboard::ButtonWentDown(int index) const { return keys_.WentDown(index); }
 
-bool WinKeyboard::ButtonWentUp(int index) const {
-  return index >= 0 && index < 256 && !keys_[index] && previousKeys_[index];
-}
+bool WinKeyboard::ButtonWentUp(int index) const { return keys_.WentUp(index); }
 
-bool WinKeyboard::ChangeKey(int key, bool down) {
-  if (key < 0 || key > 255 || keys_[key] == down) return false;
-  keys_[key] = down;
-  return true;
-}
+bool WinKeyboard::ChangeKey(int key, bool down) { return keys_.Change(key, down); }
 
 void WinKeyboard::ReleaseAllKeys() {
   for (int key = 0; key < 256; ++key)
-    if (keys_[key]) Owner()->SendKey(this, key, 0, false);
+    if (keys_.Held(key)) Owner()->SendKey(this, key, 0, false);
 }
 
 int WinKeyboard::ScanCode(const win32::RAWKEYBOARD& data) {

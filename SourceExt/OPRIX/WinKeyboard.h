@@ -1,9 +1,9 @@
 #pragma once
 // A raw-input keyboard. Keys are DirectInput scan codes; text comes from the keyboard layout, with
 // dead keys the layout did not combine kept as a pending combining mark.
-#include <bitset>
 #include <string>
 
+#include "ButtonStates.h"
 #include "Keyboard.h"
 #include "Plattform/eingabe/DirectInput.h"
 #include "Plattform/eingabe/RohEingabe.h"
@@ -25,7 +25,8 @@ class WinKeyboard : public Keyboard {
 
   win32::HANDLE Handle() const { return handle_; }
   unsigned int PendingMark() const { return pendingMark_; }
-  void BeginFrame() { previousKeys_ = keys_; }
+  // The end of an update: the keys pressed and released since the last one become this frame's.
+  void EndFrame() { keys_.EndFrame(); }
   void ReleaseAllKeys();
 
  private:
@@ -34,7 +35,7 @@ class WinKeyboard : public Keyboard {
 
   win32::HANDLE handle_;
   dinput::IDirectInputDevice8A* systemKeyboard_;
-  std::bitset<256> keys_, previousKeys_;
+  ButtonStates keys_{256};
   unsigned int pendingMark_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "WinMouse.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "WinInput.h"
@@ -20,15 +21,11 @@ const win32::RAWMOUSE& MouseData(const win32::RAWINPUT* packet, bool wow64) {
 WinMouse::WinMouse(InputSystem* owner, int id, win32::HANDLE handle, float x, float y)
     : Mouse(owner, id), handle_(handle), x_(x), y_(y) {}
 
-bool WinMouse::ButtonHeld(int index) const { return index >= 0 && index < 8 && (buttons_ >> index & 1); }
+bool WinMouse::ButtonHeld(int index) const { return buttons_.Held(index); }
 
-bool WinMouse::ButtonWentDown(int index) const {
-  return ButtonHeld(index) && !(previousButtons_ >> index & 1);
-}
+bool WinMouse::ButtonWentDown(int index) const { return buttons_.WentDown(index); }
 
-bool WinMouse::ButtonWentUp(int index) const {
-  return index >= 0 && index < 8 && !ButtonHeld(index) && (previousButtons_ >> index & 1);
-}
+bool WinMouse::ButtonWentUp(int index) const { return buttons_.WentUp(index); }
 
 float WinMouse::AxisPosition(int index) const {
   switch (index) {
@@ -48,17 +45,12 @@ float WinMouse::AxisMotion(int index) const {
   }
 }
 
-bool WinMouse::ChangeButton(int button, bool down) {
-  if (button < 0 || button >= 8 || ButtonHeld(button) == down) return false;
-  buttons_ ^= 1u << button;
-  return true;
-}
+bool WinMouse::ChangeButton(int button, bool down) { return buttons_.Change(button, down); }
 
 void WinMouse::BeginFrame() {
   previousWheel_ = wheel_;
   wheel_ = 0;
   if (previousWheel_ != 0.0f) Owner()->SendWheel(this, 0.0f);
-  previousButtons_ = buttons_;
 }
 
 void WinMouse::TakePendingMotion() {

@@ -1,8 +1,7 @@
 #pragma once
 // A raw-input mouse. Outside multi-device mode its motion comes from the system cursor (WinInput's
 // update); its packets bring buttons and the wheel.
-#include <cstdint>
-
+#include "ButtonStates.h"
 #include "Mouse.h"
 #include "Plattform/eingabe/RohEingabe.h"
 
@@ -29,8 +28,10 @@ class WinMouse : public Mouse {
   static void ReadRawPacket(WinMouse* mouse, const win32::RAWINPUT* packet, bool wow64);
 
   win32::HANDLE Handle() const { return handle_; }
-  // Start of the update: wheel and buttons become the previous frame's.
+  // Start of the update: the wheel becomes the previous frame's.
   void BeginFrame();
+  // End of the update: the buttons pressed and released since the last one become this frame's.
+  void EndFrame() { buttons_.EndFrame(); }
   // Hands out the motion gathered from packets as this frame's relative motion.
   void TakePendingMotion();
   // Sets the position; the change is added to this frame's relative motion.
@@ -43,7 +44,7 @@ class WinMouse : public Mouse {
   float x_, y_;
   float relativeX_ = 0, relativeY_ = 0;
   float wheel_ = 0, previousWheel_ = 0;
-  uint32_t buttons_ = 0, previousButtons_ = 0;
+  ButtonStates buttons_{8};
   float pendingX_ = 0, pendingY_ = 0;
 };
 

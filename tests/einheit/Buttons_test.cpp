@@ -138,7 +138,7 @@ TEST_F(ButtonsTest, GehaltenesBackspaceWiederholtAlsPaare) {
   for (size_t i = 1; i < paare.size(); ++i) EXPECT_NEAR(paare[i] - paare[i - 1], 0.1f, FRAME_SEKUNDEN);
 }
 
-TEST_F(ButtonsTest, EscAntippenInEinemPollOeffnetNichts) {
+TEST_F(ButtonsTest, EscAntippenInEinemPollOeffnetDasMenue) {
   Starte();
   Sonde* sonde = NeueSonde();
   Zarvo_Timer spielUhr;
@@ -147,11 +147,12 @@ TEST_F(ButtonsTest, EscAntippenInEinemPollOeffnetNichts) {
     Loese(GLFW_KEY_ESCAPE);
   });
   Frame();
-  // The widgets see the whole tap; the device state never shows the key went down.
+  // The widgets see the whole tap, and the frame after it counts as the one Esc went down in.
   EXPECT_EQ(sonde->eintraege, (Liste{"266,1", "1,1", "266,4", "1,4"}));
-  EXPECT_FALSE(Tastatur()->KeyWentDown(1));
-  EXPECT_EQ(Spiel::PauseMenu::OeffneBeiEsc(spielUhr, Tastatur(), Oberflaeche()), nullptr);
-  EXPECT_FALSE(spielUhr.IstPausiert());
+  EXPECT_TRUE(Tastatur()->KeyWentDown(1));
+  EXPECT_NE(Spiel::PauseMenu::OeffneBeiEsc(spielUhr, Tastatur(), Oberflaeche()), nullptr);
+  EXPECT_TRUE(spielUhr.IstPausiert());
+  Spiel::PauseMenu::SchliesseAlle(spielUhr);
 }
 
 // ---- the style file -----------------------------------------------------------------------------

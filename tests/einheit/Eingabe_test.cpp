@@ -83,13 +83,90 @@ TEST_F(EingabeTest, FirstUpdateIsMutedAndEdgesLastOneFrame) {
   EXPECT_TRUE(k->KeyWentUp(62));
   Frame();
   EXPECT_FALSE(k->KeyWentUp(62));
-  quelle.Im([] {
-    Druecke(GLFW_KEY_Q);
-    Loese(GLFW_KEY_Q);
-  });
-  Frame();
-  EXPECT_FALSE(k->KeyWentDown(16));
-  EXPECT_EQ(handler.Von(1), V({"62 down", "62 up", "16 down", "16 up"}));
+  EXPECT_EQ(handler.Von(1), V({"62 down", "62 up"}));
+}
+
+namespace {
+
+// A key or a mouse button, pressed and released as the display delivers it.
+struct Knopfart {
+  const char* name;
+  int slot;  // the handler slot of its events
+  int nummer;
+  void (*ereignis)(bool ab);
+  OPRIX::Device* (*geraet)(OPRIX::InputSystem& s);
+};
+
+int GlfwAktion(bool ab) { return ab ? GLFW_PRESS : GLFW_RELEASE; }
+
+const Knopfart KNOPFARTEN[] = {
+    {"key F1", 1, 59, [](bool ab) { eingabe::Taste(GLFW_KEY_F1, 0, GlfwAktion(ab)); },
+     [](OPRIX::InputSystem& s) -> OPRIX::Device* { return s.PrimaryKeyboard(); }},
+    {"right mouse button", 3, 1, [](bool ab) { eingabe::Knopf(1, GlfwAktion(ab)); },
+     [](OPRIX::InputSystem& s) -> OPRIX::Device* { return s.PrimaryMouse(); }},
+};
+
+}  // namespace
+
+// Whatever went down or up since the last update counts in the next one, also when it went down
+// and up again in between, and also when it came through the window procedure between two updates;
+// the handler gets every event as it arrives; the edges last one frame.
+TEST_F(EingabeTest, EdgesSinceTheLastUpdateCountInTheNext) {
+  struct Fall {
+    const char* name;
+    bool vorherGehalten;
+    std::vector<bool> ereignisse;  // down (true) or up, in order
+    bool runter, hoch;             // went down, went up in the next update
+  } faelle[] = {
+      {"down and up", false, {true, false}, true, true},
+      {"down only", false, {true}, true, false},
+      {"up only", true, {false}, false, true},
+      {"two taps", false, {true, false, true, false}, true, true},
+      {"up and down again while held", true, {false, true}, true, true},
+      {"held through", true, {}, false, false},
+  };
+  OPRIX::InputSystem* s = Starte();
+  ASSERT_NE(s, nullptr);
+  for (const Knopfart& art : KNOPFARTEN) {
+    OPRIX::Device* d = art.geraet(*s);
+    ASSERT_NE(d, nullptr);
+    for (const bool durchFenster : {false, true}) {
+      for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::string(art.name) + ", " + f.name + (durchFenster ? ", through the window procedure" : ""));
+        quelle.Im([&] { art.ereignis(f.vorherGehalten); });
+        Frame();
+        Frame();
+        handler.aufrufe.clear();
+        V erwartet;
+        bool gehalten = f.vorherGehalten;
+        for (const bool ab : f.ereignisse) {
+          erwartet.push_back(std::to_string(art.nummer) + (ab ? " down" : " up"));
+          gehalten = ab;
+        }
+        if (durchFenster) {
+          for (const bool ab : f.ereignisse) {
+            art.ereignis(ab);
+            win32::CallWindowProcW(&OPRIX::WinInput::WindowHook, &fenster, win32::WM_INPUT, 0, 0);
+          }
+        } else {
+          quelle.Im([&] {
+            for (const bool ab : f.ereignisse) art.ereignis(ab);
+          });
+        }
+        Frame();
+        EXPECT_EQ(handler.Von(art.slot), erwartet);
+        EXPECT_EQ(d->ButtonWentDown(art.nummer), f.runter);
+        EXPECT_EQ(d->ButtonWentUp(art.nummer), f.hoch);
+        EXPECT_EQ(d->ButtonHeld(art.nummer), gehalten);
+        Frame();
+        EXPECT_FALSE(d->ButtonWentDown(art.nummer)) << "the next frame";
+        EXPECT_FALSE(d->ButtonWentUp(art.nummer)) << "the next frame";
+        EXPECT_EQ(d->ButtonHeld(art.nummer), gehalten) << "the next frame";
+        quelle.Im([&] { art.ereignis(false); });
+        Frame();
+      }
+    }
+  }
 }
 
 TEST_F(EingabeTest, RepeatTimeline) {

@@ -146,7 +146,7 @@ TEST_F(PauseMenuTest, EscRegel) {
                                                 Druecke(GLFW_KEY_ESCAPE);
                                                 Loese(GLFW_KEY_ESCAPE);
                                               }},
-       0},
+       1},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);

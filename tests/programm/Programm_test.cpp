@@ -392,6 +392,34 @@ INSTANTIATE_TEST_SUITE_P(Programm, BeschaedigteSzene,
                                            SzenenFall{"Riesig", Schaden::Riesig}, SzenenFall{"Zufall", Schaden::Zufall}),
                          [](const ::testing::TestParamInfo<SzenenFall>& info) { return std::string(info.param.name); });
 
+// F1 down and up within one frame, in each of three frames, on a small level in a small window:
+// every tap saves a screenshot, as a tap shorter than a frame does when the level draws slowly.
+TEST_F(Programm, F1AntippenInnerhalbEinesBildes) {
+  constexpr int TIPPEN = 3;
+  fs::create_directories(benutzer);
+  std::ofstream(benutzer / "spiel.cfg") << "<config><var name=\"displaywidth\" wert=\"320\" />"
+                                           "<var name=\"displayheight\" wert=\"240\" />"
+                                           "<var name=\"fullscreen\" wert=\"nein\" /></config>\n";
+  const fs::path beschreibung = ordner / "klein.txt";
+  { std::ofstream(beschreibung) << "groesse 4 3 4\nquader 0 0 0 3 0 3 Fels\nobjekt Startpunkt 1.5 1 1.5 | 2\n"; }
+  const fs::path szene = anwendung / "Daten" / "szene.dat";
+  fs::remove(szene);
+  const std::string bau = std::string(MORVELUNT_KARTENBAU) + " '" + beschreibung.string() + "' '" + szene.string() + "'";
+  ASSERT_EQ(std::system(bau.c_str()), 0) << bau;
+  std::string skript = "bild\n";  // the first update after the input's creation is muted
+  for (int i = 0; i < TIPPEN; ++i) skript += "taste 59 ab\ntaste 59 auf\nbild\n";
+  Lauf lauf = Starte(skript + "schliessen\n");
+  ASSERT_TRUE(lauf.beendet) << "signal " << lauf.status << "\n" << lauf.fehler;
+  EXPECT_EQ(lauf.status, 0) << LogEnde();
+  int bilder = 0;
+  std::error_code fehler;
+  for (const auto& eintrag : fs::directory_iterator(benutzer / "screenshots", fehler)) bilder += eintrag.is_regular_file();
+  EXPECT_EQ(bilder, TIPPEN) << LogEnde();
+  const std::vector<std::string> log = Zeilen(LiesDatei(benutzer / "spiel.log"));
+  const auto gespeichert = [](const std::string& z) { return z.find("Screenshot saved as") != std::string::npos; };
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), gespeichert), TIPPEN);
+}
+
 TEST_F(Programm, BildschirmGroesseNegativ) {
   fs::create_directories(benutzer);
   { std::ofstream(benutzer / "spiel.cfg") << "<config><var name=\"displaywidth\" wert=\"-5\" /><var name=\"fullscreen\" wert=\"nein\" /></config>\n"; }
