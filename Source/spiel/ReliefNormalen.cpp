@@ -14,7 +14,21 @@ namespace stdx = std::experimental;
 using Fv = stdx::native_simd<float>;
 using Iv = stdx::rebind_simd_t<int32_t, Fv>;
 using Uv = stdx::rebind_simd_t<uint32_t, Fv>;
-using V3v = BVektor3<Fv>;  // Fv::size() entries, one per lane
+
+// Fv::size() vectors, one per lane, with the operations of BVektor3 the sums use, written the same.
+struct V3v {
+  Fv x{0.0f}, y{0.0f}, z{0.0f};
+  V3v operator-(const V3v& b) const { return {x - b.x, y - b.y, z - b.z}; }
+  V3v operator*(const Fv& s) const { return {x * s, y * s, z * s}; }
+  V3v& operator+=(const V3v& b) {
+    x += b.x;
+    y += b.y;
+    z += b.z;
+    return *this;
+  }
+  V3v Kreuz(const V3v& b) const { return {y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x}; }
+  Fv Punkt(const V3v& b) const { return x * b.x + y * b.y + z * b.z; }
+};
 
 // ---- one texel ----
 
@@ -60,7 +74,7 @@ Uv Bytes(const Fv& v) {
 // PackeReliefNormale per lane.
 Uv PackeReliefNormalen(const V3v& N, float vorzeichen) {
   const Fv laenge = stdx::sqrt(N.Punkt(N));
-  const V3v n = V3v(N.x / laenge, N.y / laenge, N.z / laenge) * Fv(vorzeichen);
+  const V3v n = V3v{N.x / laenge, N.y / laenge, N.z / laenge} * Fv(vorzeichen);
   const Fv::mask_type leer = !(laenge > 0.0f);
   const auto kanal = [&](const Fv& c) {  // 0 in the lanes of a zero or NaN length
     Fv v = c * 127.99f + 127.0f;
