@@ -2,7 +2,8 @@
 //  - the face at levels 1..4, plain and decorated (a mosaic, a plate, four levers, four buttons);
 //    the mosaic painter alone on a level-4 face; gate, lever and button at level 4. Baseline per
 //    case: a plain loop allocating and writing the same output bytes (position entries, images,
-//    vertices, indices), the memory-write bound.
+//    vertices, indices), the memory-write bound. The face's two arithmetic passes alone
+//    (rasteriser, relief normals), against the same baseline, show what its arithmetic costs.
 //  - the five golden trees, growing (ErzeugeAeste) and meshing (Vernetze) apart. Baselines: as
 //    many mt19937_64 draws as the growth makes, and a loop writing the same vertices and indices
 //    from rings computed beforehand.
@@ -110,6 +111,37 @@ void FlaecheBemalt(benchmark::State& state) { Flaeche(state, true); }
 void BasisFlaeche(benchmark::State& state) {
   const uint32_t stufe = uint32_t(state.range(0)), N = 8u << stufe;
   for (auto _ : state) SchreibeAusgabe(size_t(N + 1) * (N + 1), size_t(6) * N * N, 64u << stufe, true);
+}
+
+// The face's two arithmetic passes alone, on the plain face of the level: the rasteriser writing
+// the relief (a barycentric test per texel of each triangle's box, an interpolation per hit) and
+// the relief normals (four cross products, a length and three divisions per texel).
+void FlaechenRaster(benchmark::State& state) {
+  const uint32_t stufe = uint32_t(state.range(0)), S = Intern::FlaechenSeite(stufe);
+  std::vector<Spiel::WeltVertex> vertices;
+  std::vector<uint32_t> indices;
+  Intern::BaueFlaechenGitter(OBEN_WEIT, stufe, vertices, indices);
+  std::vector<V3> relief(size_t(S) * S);
+  for (auto _ : state) {
+    Intern::Rastere(vertices, indices, S, [&](int x, int y, const Intern::RasterDreieck& dreieck, float, float l1, float l2) {
+      relief[size_t(y) * S + uint32_t(x)] = dreieck.Punkt(l1, l2);
+    });
+    benchmark::DoNotOptimize(relief.data());
+    benchmark::ClobberMemory();
+  }
+}
+void ReliefNormalen(benchmark::State& state) {
+  const uint32_t stufe = uint32_t(state.range(0)), S = Intern::FlaechenSeite(stufe);
+  const Intern::Flaechenpunkte fp(OBEN_WEIT, S);
+  std::vector<V3> relief(size_t(S) * S);
+  for (uint32_t j = 0; j < S; ++j)
+    for (uint32_t i = 0; i < S; ++i) relief[size_t(j) * S + i] = fp.Punkt(i, j);
+  Zarvo_Bild normale = Intern::BildFuerAllePixel(S);
+  for (auto _ : state) {
+    Intern::BerechneReliefNormalen(relief, S, -1.0f, normale);
+    benchmark::DoNotOptimize(normale.Pixel());
+    benchmark::ClobberMemory();
+  }
 }
 
 // The painter alone: one level-4 face's colour image and relief, the picture already loaded.
@@ -240,6 +272,8 @@ void BasisBaumNetz(benchmark::State& state) {
 BENCHMARK(FlaecheSchlicht)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(FlaecheBemalt)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BasisFlaeche)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(FlaechenRaster)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReliefNormalen)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(MosaikMaler)->Unit(benchmark::kMillisecond);
 BENCHMARK(BasisMosaik)->Unit(benchmark::kMillisecond);
 BENCHMARK(Gitter)->Unit(benchmark::kMillisecond);
@@ -256,9 +290,13 @@ BENCHMARK(BasisBaumNetz)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 // The console report, and each run's time per iteration kept for the table.
 class Sammler : public benchmark::ConsoleReporter {
  public:
+  // With repetitions the median is kept (it comes after the single runs).
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.iterations > 0) zeiten[r.benchmark_name()] = r.GetAdjustedRealTime();  // in the run's unit
+    for (const Run& r : runs) {
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.error_occurred || r.iterations == 0 || (r.run_type == Run::RT_Aggregate && !median)) continue;
+      zeiten[r.run_name.str()] = r.GetAdjustedRealTime();  // in the run's unit
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> zeiten;
@@ -270,7 +308,8 @@ void DruckeTabelle(const Sammler& s) {
   } paare[] = {
       {"FlaecheSchlicht/1", "BasisFlaeche/1"}, {"FlaecheSchlicht/2", "BasisFlaeche/2"}, {"FlaecheSchlicht/3", "BasisFlaeche/3"},
       {"FlaecheSchlicht/4", "BasisFlaeche/4"}, {"FlaecheBemalt/1", "BasisFlaeche/1"},   {"FlaecheBemalt/2", "BasisFlaeche/2"},
-      {"FlaecheBemalt/3", "BasisFlaeche/3"},   {"FlaecheBemalt/4", "BasisFlaeche/4"},   {"MosaikMaler", "BasisMosaik"},
+      {"FlaecheBemalt/3", "BasisFlaeche/3"},   {"FlaecheBemalt/4", "BasisFlaeche/4"},   {"FlaechenRaster/4", "BasisFlaeche/4"},
+      {"ReliefNormalen/4", "BasisFlaeche/4"},  {"MosaikMaler", "BasisMosaik"},
       {"Gitter", "BasisGitter"},               {"Hebel", "BasisHebel"},                 {"Knopf", "BasisKnopf"},
       {"BaumWachsen/0", "BasisBaumZuege/0"},   {"BaumWachsen/1", "BasisBaumZuege/1"},   {"BaumWachsen/2", "BasisBaumZuege/2"},
       {"BaumWachsen/3", "BasisBaumZuege/3"},   {"BaumWachsen/4", "BasisBaumZuege/4"},   {"BaumVernetzen/0", "BasisBaumNetz/0"},

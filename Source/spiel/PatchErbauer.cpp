@@ -23,6 +23,13 @@ Zarvo_Bild GefuelltesBild(uint32_t seite, uint32_t farbe) {
   return bild;
 }
 
+Zarvo_Bild BildFuerAllePixel(uint32_t seite) { return Zarvo_Bild(seite, seite, PXFMT_A8R8G8B8, 1); }
+
+void TexelAnteile(uint32_t S, float versatz, std::vector<float>& anteile) {
+  anteile.resize(S);
+  for (uint32_t k = 0; k < S; ++k) anteile[k] = (float(k) + versatz) / float(S);
+}
+
 FertigerPatch LeererDatensatz(uint32_t key, uint32_t stufe, uint32_t generation) {
   FertigerPatch d;
   d.key = key;
@@ -42,24 +49,6 @@ void VerwirfNichtEndliches(FertigerPatch& d) {
 void SetzeVerschiebung(float transform[16], const V3& position) {
   const float einheit[16] = {1, 0, 0, position.x, 0, 1, 0, position.y, 0, 0, 1, position.z, 0, 0, 0, 1};
   std::copy(einheit, einheit + 16, transform);
-}
-
-void BerechneReliefNormalen(std::span<const V3> r, uint32_t S, float vorzeichen, Zarvo_Bild& normale) {
-  for (uint32_t y = 0; y < S; ++y) {
-    uint32_t* zeile = Zeile(normale, y);
-    for (uint32_t x = 0; x < S; ++x) {
-      const size_t i = size_t(y) * S + x;
-      const V3& M = r[i];
-      const bool oben = y > 0, unten = y + 1 < S, links = x > 0, rechts = x + 1 < S;
-      V3 N;
-      if (oben && links) N += (r[i - S] - M).Kreuz(r[i - 1] - M);
-      if (rechts && oben) N += (r[i + 1] - M).Kreuz(r[i - S] - M);
-      if (links && unten) N += (r[i - 1] - M).Kreuz(r[i + S] - M);
-      if (unten && rechts) N += (r[i + S] - M).Kreuz(r[i + 1] - M);
-      const float laenge = N.Laenge();
-      zeile[x] = laenge > 0.0f ? PackeNormale(N.Normalisiert() * vorzeichen) : 0xFF000000u;
-    }
-  }
 }
 
 void SetzeAufRelief(std::vector<WeltVertex>& vertices, std::span<const V3> relief, uint32_t S) {
@@ -188,6 +177,20 @@ WeltVertex FlaechenGitterVertex(const Generator::FlaechenPatch& f, uint32_t stuf
   return {q.x, q.y, q.z, u * skala + versatz, t * skala + versatz, 0};
 }
 
+void BaueFlaechenGitter(const Generator::FlaechenPatch& f, uint32_t stufe, std::vector<WeltVertex>& vertices,
+                        std::vector<uint32_t>& indices) {
+  const uint32_t N = 8u << stufe;
+  vertices.reserve(size_t(N + 1) * (N + 1));
+  for (uint32_t j = 0; j <= N; ++j)
+    for (uint32_t i = 0; i <= N; ++i) vertices.push_back(FlaechenGitterVertex(f, stufe, i, j));
+  indices.reserve(size_t(6) * N * N);
+  for (uint32_t j = 0; j < N; ++j)
+    for (uint32_t i = 0; i < N; ++i) {
+      const uint32_t k0 = j * (N + 1) + i, k1 = k0 + 1, k2 = (j + 1) * (N + 1) + i, k3 = k2 + 1;
+      indices.insert(indices.end(), {k0, k1, k2, k1, k3, k2});
+    }
+}
+
 uint32_t RandSegmente(const V3& kante) { return kante.Laenge() < 1.5f ? RAND_PUNKTE / 2 : RAND_PUNKTE; }
 
 void LegeRandAufKanten(std::vector<WeltVertex>& vertices, const Generator::FlaechenPatch& f, uint32_t stufe) {
@@ -208,27 +211,19 @@ void LegeRandAufKanten(std::vector<WeltVertex>& vertices, const Generator::Flaec
 
 FertigerPatch BaueFlaecheMit(uint32_t key, uint32_t stufe, uint32_t generation, const Generator::FlaechenPatch& f,
                              const Dekorationen& dekorationen, bool voll) {
-  const uint32_t S = FlaechenSeite(stufe), N = 8u << stufe;
+  const uint32_t S = FlaechenSeite(stufe);
   const V3 n = FlaechenNormale(f);
   FertigerPatch d = LeererDatensatz(key, stufe, generation);
+  BaueFlaechenGitter(f, stufe, d.vertices, d.indices);
 
-  d.vertices.reserve(size_t(N + 1) * (N + 1));
-  for (uint32_t j = 0; j <= N; ++j)
-    for (uint32_t i = 0; i <= N; ++i) d.vertices.push_back(FlaechenGitterVertex(f, stufe, i, j));
-  d.indices.reserve(size_t(6) * N * N);
-  for (uint32_t j = 0; j < N; ++j)
-    for (uint32_t i = 0; i < N; ++i) {
-      const uint32_t k0 = j * (N + 1) + i, k1 = k0 + 1, k2 = (j + 1) * (N + 1) + i, k3 = k2 + 1;
-      d.indices.insert(d.indices.end(), {k0, k1, k2, k1, k3, k2});
-    }
-
-  d.farbe = GefuelltesBild(S, 0xFF000000u);
-  d.normale = GefuelltesBild(S, PackeNormale(n));
-  std::vector<V3> relief(size_t(S) * S);
+  // The grid's texture coordinates reach past every texel centre whatever the face, so the
+  // rasteriser visits every texel and each gets the ground colour: the image starts with it.
   const uint32_t grund = f.material != 0 ? 0xFF998877u : n.y > 0.99f ? 0xFFFFFFFFu : 0xFF88AA88u;
-  Rastere(d.vertices, d.indices, S, [&](int x, int y, uint32_t dreieck, float l0, float l1, float l2) {
-    Zeile(d.farbe, uint32_t(y))[x] = grund;
-    relief[size_t(y) * S + uint32_t(x)] = Interpoliere(d.vertices, d.indices, dreieck, l0, l1, l2);
+  d.farbe = GefuelltesBild(S, grund);
+  d.normale = BildFuerAllePixel(S);
+  std::vector<V3> relief(size_t(S) * S);
+  Rastere(d.vertices, d.indices, S, [&](int x, int y, const RasterDreieck& dreieck, float, float l1, float l2) {
+    relief[size_t(y) * S + uint32_t(x)] = dreieck.Punkt(l1, l2);
   });
 
   const Flaechenpunkte fp(f, S);
@@ -310,9 +305,9 @@ FertigerPatch Gitter(Generator&, uint32_t key, uint32_t stufe, uint32_t generati
   }
   d.farbe = GefuelltesBild(S, 0xFF000000u);
   d.normale = GefuelltesBild(S, 0xFF7F7F7Fu);
-  Rastere(d.vertices, d.indices, S, [&](int x, int y, uint32_t dreieck, float, float, float) {
+  Rastere(d.vertices, d.indices, S, [&](int x, int y, const RasterDreieck& dreieck, float, float, float) {
     Zeile(d.farbe, uint32_t(y))[x] = Grau(Byte(float(win32::rand()) * 0.00077822205f + 51.500004f));
-    Zeile(d.normale, uint32_t(y))[x] = facetten[dreieck];
+    Zeile(d.normale, uint32_t(y))[x] = facetten[dreieck.nummer];
   });
   Generator::KopiereRand(d.farbe);
   Generator::KopiereRand(d.normale);
@@ -361,10 +356,10 @@ FertigerPatch Hebel(Generator&, uint32_t key, uint32_t stufe, uint32_t generatio
     }
 
   ergebnis.farbe = GefuelltesBild(S, 0xFF554433u);
-  ergebnis.normale = GefuelltesBild(S, PackeNormale(d));
+  ergebnis.normale = BildFuerAllePixel(S);
   std::vector<V3> relief(size_t(S) * S);
-  Rastere(ergebnis.vertices, ergebnis.indices, S, [&](int x, int y, uint32_t dreieck, float l0, float l1, float l2) {
-    const V3 q = Interpoliere(ergebnis.vertices, ergebnis.indices, dreieck, l0, l1, l2);
+  Rastere(ergebnis.vertices, ergebnis.indices, S, [&](int x, int y, const RasterDreieck& dreieck, float, float l1, float l2) {
+    const V3 q = dreieck.Punkt(l1, l2);
     relief[size_t(y) * S + uint32_t(x)] = q;
     const float schatten = std::clamp(30.0f * q.Punkt(d), 0.0f, 1.0f);
     Zeile(ergebnis.farbe, uint32_t(y))[x] =
@@ -409,10 +404,10 @@ FertigerPatch Knopf(Generator&, uint32_t key, uint32_t stufe, uint32_t generatio
     }
 
   ergebnis.farbe = GefuelltesBild(S, 0xFFAAAAAAu);
-  ergebnis.normale = GefuelltesBild(S, PackeNormale(d));
+  ergebnis.normale = BildFuerAllePixel(S);
   std::vector<V3> relief(size_t(S) * S);
-  Rastere(ergebnis.vertices, ergebnis.indices, S, [&](int x, int y, uint32_t dreieck, float l0, float l1, float l2) {
-    const V3 q = Interpoliere(ergebnis.vertices, ergebnis.indices, dreieck, l0, l1, l2);
+  Rastere(ergebnis.vertices, ergebnis.indices, S, [&](int x, int y, const RasterDreieck& dreieck, float, float l1, float l2) {
+    const V3 q = dreieck.Punkt(l1, l2);
     const float w = 1.0f - std::clamp(2.0f * (std::fabs(q.x) + std::fabs(q.y) + std::fabs(q.z)) / r - 1.0f, 0.0f, 1.0f);
     relief[size_t(y) * S + uint32_t(x)] = q + d * ((0.6f * w - 0.2f) * r);
     Zeile(ergebnis.farbe, uint32_t(y))[x] = Grau(Byte(170.0f * w + 0.5f));

@@ -3,12 +3,14 @@
 //  - the texel rasteriser, a template with a per-texel callback: a triangle's texel box (clipped
 //    to the image), sample points at texel centres, barycentric weights in texture space;
 //  - the relief normal: four cross products around each texel of a position buffer, packed with
-//    a sign (the face's and the lever's sum point inward, the button's outward);
+//    a sign (the face's and the lever's sum point inward, the button's outward), the texels
+//    inside the border several at a time (ReliefNormalen.cpp) and equal to the one-texel form;
 //  - normal and byte packing that never converts a NaN or an out-of-range float;
 //  - the face's texel walk bounded by slabs: a decoration visits only the texels of each row
 //    whose face point can lie inside its slabs; `voll` walks every texel (the test path that the
 //    bounded one must equal byte for byte).
-// Everything here works on buffers the caller owns: no allocation, no shared state.
+// Everything here works on buffers the caller owns, with no shared state; a pass allocates its
+// tables (texel coordinates, rows) once, never per texel or per triangle.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -33,6 +35,8 @@ inline uint32_t HebelSeite(uint32_t stufe) { return 32u << stufe; }
 inline uint32_t KnopfSeite(uint32_t stufe) { return std::max(16u << stufe, 64u); }
 
 inline bool IstEndlich(const V3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+inline V3 Position(const WeltVertex& v) { return {v.x, v.y, v.z}; }
 
 // ---- packing ----
 // (u8)v truncated; NaN and values below 0 give 0, values of 255 and above 255.
@@ -59,6 +63,8 @@ inline const uint32_t* Zeile(const Zarvo_Bild& bild, uint64_t y) {
 }
 // An S x S A8R8G8B8 image, one level, every pixel `farbe`.
 Zarvo_Bild GefuelltesBild(uint32_t seite, uint32_t farbe);
+// An S x S A8R8G8B8 image, one level, for a pass that writes every pixel (the relief normals).
+Zarvo_Bild BildFuerAllePixel(uint32_t seite);
 
 // A record with no triangles and no images: what a refused build hands in.
 Generator::FertigerPatch LeererDatensatz(uint32_t key, uint32_t stufe, uint32_t generation);
@@ -68,14 +74,30 @@ void VerwirfNichtEndliches(Generator::FertigerPatch& datensatz);
 void SetzeVerschiebung(float transform[16], const V3& position);
 
 // ---- the rasteriser ----
+// A triangle as the rasteriser hands it to the texel callback: its number in index order and its
+// corners' positions as p0 and the edges from it.
+struct RasterDreieck {
+  uint32_t nummer;
+  V3 p0, kante1, kante2;
+  // The barycentric interpolation p0 + λ1·(p1 − p0) + λ2·(p2 − p0), so that a coordinate the
+  // three corners share comes out exactly (a flat face stays flat).
+  V3 Punkt(float l1, float l2) const { return p0 + kante1 * l1 + kante2 * l2; }
+};
+
+// (k + versatz)/S for k in [0, S): the texture coordinates of the texel corners (versatz 0) or
+// centres (0.5) of a side S, computed once per pass instead of per texel.
+void TexelAnteile(uint32_t S, float versatz, std::vector<float>& anteile);
+
 // For each triangle in index order and each texel (x, y) of its texel box clipped to [0, S)² whose
 // centre passes the test (λ1 > −0.01, λ2 > −0.01, λ1 + λ2 < 1.02; λ1 weighs the second vertex,
-// λ2 the third): proTexel(x, y, dreieck, λ0, λ1, λ2) with dreieck the triangle's number. A texel in
-// several triangles is visited once per triangle, the last visit last. Triangles whose texture
-// area is zero or not finite are skipped.
+// λ2 the third): proTexel(x, y, dreieck, λ0, λ1, λ2). A texel in several triangles is visited once
+// per triangle, the last visit last. Triangles whose texture area is zero or not finite are
+// skipped.
 template <class F>
 void Rastere(std::span<const WeltVertex> vertices, std::span<const uint32_t> indices, uint32_t S, F&& proTexel) {
   const float seite = float(S);
+  std::vector<float> mitten;
+  TexelAnteile(S, 0.5f, mitten);
   auto box = [&](float a, float b, float c, int& von, int& bis) {
     const float lo = std::min({a, b, c}) * seite, hi = std::max({a, b, c}) * seite + 0.999f;
     von = int(std::clamp(lo, 0.0f, seite));  // NaN was refused before
@@ -87,50 +109,48 @@ void Rastere(std::span<const WeltVertex> vertices, std::span<const uint32_t> ind
     const float nenner = e1u * e2v - e1v * e2u;
     if (!(nenner != 0.0f) || !std::isfinite(nenner) || !std::isfinite(a.u + b.u + c.u + a.v + b.v + c.v)) continue;
     const float kehr = 1.0f / nenner;
+    const V3 p0 = Position(a);
+    const RasterDreieck dreieck{uint32_t(t / 3), p0, Position(b) - p0, Position(c) - p0};
     int x0, x1, y0, y1;
     box(a.u, b.u, c.u, x0, x1);
     box(a.v, b.v, c.v, y0, y1);
     for (int y = y0; y < y1; ++y) {
-      const float dv = (float(y) + 0.5f) / seite - a.v;
+      const float dv = mitten[size_t(y)] - a.v;
       for (int x = x0; x < x1; ++x) {
-        const float du = (float(x) + 0.5f) / seite - a.u;
+        const float du = mitten[size_t(x)] - a.u;
         const float l1 = (du * e2v - dv * e2u) * kehr;
         const float l2 = (e1u * dv - e1v * du) * kehr;
-        if (l1 > -0.01f && l2 > -0.01f && l1 + l2 < 1.02f) proTexel(x, y, uint32_t(t / 3), 1.0f - l1 - l2, l1, l2);
+        if (l1 > -0.01f && l2 > -0.01f && l1 + l2 < 1.02f) proTexel(x, y, dreieck, 1.0f - l1 - l2, l1, l2);
       }
     }
   }
-}
-
-inline V3 Position(const WeltVertex& v) { return {v.x, v.y, v.z}; }
-// The barycentric interpolation of a triangle's three vertex positions, as p0 + λ1·(p1 − p0) +
-// λ2·(p2 − p0), so that a coordinate the three share comes out exactly (a flat face stays flat).
-inline V3 Interpoliere(std::span<const WeltVertex> v, std::span<const uint32_t> indices, uint32_t dreieck, float, float l1,
-                       float l2) {
-  const uint32_t* i = &indices[3 * size_t(dreieck)];
-  const V3 p0 = Position(v[i[0]]);
-  return p0 + (Position(v[i[1]]) - p0) * l1 + (Position(v[i[2]]) - p0) * l2;
 }
 
 // ---- relief ----
 // The normal map of an S x S position buffer: per texel with M its entry and U, D, Lf, R the
 // entries above, below, left and right where they exist, N = (U − M) × (Lf − M) + (R − M) × (U − M)
 // + (Lf − M) × (D − M) + (D − M) × (R − M) (each term when both its neighbours exist), packed as
-// PackeNormale(vorzeichen · N / |N|). A zero sum gives 0xFF000000.
+// PackeNormale(vorzeichen · N / |N|). A length of zero or NaN gives 0xFF000000.
 void BerechneReliefNormalen(std::span<const V3> relief, uint32_t S, float vorzeichen, Zarvo_Bild& normale);
+// That map's pixel (x, y) alone: the reference the whole-map pass, which does the texels inside
+// the border several at a time, equals byte for byte.
+uint32_t ReliefNormale(std::span<const V3> relief, uint32_t S, uint32_t x, uint32_t y, float vorzeichen);
 
 // Each vertex onto the relief: position = entry (column (int)(u · S), row (int)(v · S)).
 void SetzeAufRelief(std::vector<WeltVertex>& vertices, std::span<const V3> relief, uint32_t S);
 
 // ---- the face ----
-// The face point of texel corner (i, j): q = p + b·(j/S) + (a + (c − a)·(j/S))·(i/S).
+// The face point of texel corner (i, j): q = p + b·(j/S) + (a + (c − a)·(j/S))·(i/S), a row's
+// start p + b·t plus its direction a + (c − a)·t times u.
 struct Flaechenpunkte {
   V3 p, a, b, cMinusA;
   uint32_t S;
   Flaechenpunkte(const Generator::FlaechenPatch& f, uint32_t seite) : p(f.p), a(f.a), b(f.b), cMinusA(f.c - f.a), S(seite) {}
+  V3 Zeilenanfang(float t) const { return p + b * t; }
+  V3 Zeilenrichtung(float t) const { return a + cMinusA * t; }
   V3 Punkt(uint32_t i, uint32_t j) const {
     const float t = float(j) / float(S), u = float(i) / float(S);
-    return p + b * t + (a + cMinusA * t) * u;
+    return Zeilenanfang(t) + Zeilenrichtung(t) * u;
   }
 };
 
@@ -151,11 +171,13 @@ inline Schicht Umgebung(const V3& k, float mitte, float halb) {
 template <class F>
 void LaufeTexel(const Flaechenpunkte& fp, std::span<const Schicht> schichten, bool voll, F&& f) {
   const uint32_t S = fp.S;
+  std::vector<float> anteile;
+  TexelAnteile(S, 0.0f, anteile);
   for (uint32_t j = 0; j < S; ++j) {
+    const float t = anteile[j];
+    const V3 anfang = fp.Zeilenanfang(t), richtung = fp.Zeilenrichtung(t);
     uint32_t von = 0, bis = S;
     if (!voll) {
-      const float t = float(j) / float(S);
-      const V3 anfang = fp.p + fp.b * t, richtung = fp.a + fp.cMinusA * t;
       double lo = 0.0, hi = 1.0;
       for (const Schicht& s : schichten) {
         const double a0 = double(anfang.x) * s.k.x + double(anfang.y) * s.k.y + double(anfang.z) * s.k.z - s.mitte;
@@ -173,7 +195,7 @@ void LaufeTexel(const Flaechenpunkte& fp, std::span<const Schicht> schichten, bo
       von = uint32_t(std::clamp(std::floor(lo * S) - 2.0, 0.0, double(S)));
       bis = uint32_t(std::clamp(std::ceil(hi * S) + 3.0, 0.0, double(S)));
     }
-    for (uint32_t i = von; i < bis; ++i) f(i, j, fp.Punkt(i, j));
+    for (uint32_t i = von; i < bis; ++i) f(i, j, anfang + richtung * anteile[i]);
   }
 }
 
@@ -215,6 +237,12 @@ void MaleMosaik(const Generator::FlaechenPatch& f, const Generator::MosaikPatch&
 // Vertex (i, j) of the face's grid at a level: position p + b·t + (a + (c − a)·t)·u with
 // u = i/N, t = j/N, texture coordinates over texel centres (u·(S − 0.99)/S + 0.5/S), word 0.
 WeltVertex FlaechenGitterVertex(const Generator::FlaechenPatch& f, uint32_t stufe, uint32_t i, uint32_t j);
+// The face's grid at a level appended to the buffers: vertices (i, j) in rows j, for each cell
+// (i, j) with k0 = j(N + 1) + i, k1 = k0 + 1, k2 = (j + 1)(N + 1) + i, k3 = k2 + 1 the triangles
+// (k0, k1, k2) and (k1, k3, k2). Its texture coordinates reach past every texel centre, whatever
+// the face, so the rasteriser visits every texel.
+void BaueFlaechenGitter(const Generator::FlaechenPatch& f, uint32_t stufe, std::vector<WeltVertex>& vertices,
+                        std::vector<uint32_t>& indices);
 // Segments along each edge of a face's boundary, at every level (the grid of level 1).
 constexpr uint32_t RAND_PUNKTE = 16;
 // The segments of a boundary edge: RAND_PUNKTE, half as many on an edge shorter than 1.5 (the
