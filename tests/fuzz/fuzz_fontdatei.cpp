@@ -29,6 +29,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   d3d9::WaehleNullBackend({});
   Zarvo_Screen3D::SetzeFenstersystem(&g_fenster);
   if (!Zarvo_Screen3D::Init(0, 0, {320, 240, 0, 0}, 2)) std::abort();
+  // The screen closes at exit while g_fenster still stands: handlers registered later run first,
+  // and the engine's own closing at static termination would come after g_fenster is gone.
+  std::atexit([] { Zarvo_Screen3D::Schliessen(); });
   // Keeps the shared sprite set (and its compiled shaders) for the whole run.
   static Zarvo_SpriteStapel halter(0);
   return 0;
