@@ -267,13 +267,18 @@ void HoleVorausZumSchreiben(Zarvo_Parallel::Auftrag* auftrag) {
 
 }  // namespace
 
+// A block's lines were last written on the thread that ran its job: they are fetched a few jobs
+// ahead, so that the fetches overlap instead of holding up each job's creation in turn.
 Zarvo_Parallel::Auftrag* Zarvo_Parallel::NimmAusVorrat(Arbeiter& arbeiter) {
-  if (arbeiter.vorratAnzahl == 0)
+  if (arbeiter.vorratAnzahl == 0) {
     arbeiter.vorratAnzahl = AmPool([&](auto& p) { return p.try_dequeue_bulk(arbeiter.vorrat, Arbeiter::VORRAT); });
+    for (size_t i = 1; i <= Arbeiter::VORAUS && i < arbeiter.vorratAnzahl; ++i)
+      HoleVorausZumSchreiben(arbeiter.vorrat[arbeiter.vorratAnzahl - 1 - i]);
+  }
   if (arbeiter.vorratAnzahl == 0) return NeuerBlock();
   Auftrag* auftrag = arbeiter.vorrat[--arbeiter.vorratAnzahl];
   win32::MeldeUebernahme(auftrag);
-  if (arbeiter.vorratAnzahl != 0) HoleVorausZumSchreiben(arbeiter.vorrat[arbeiter.vorratAnzahl - 1]);
+  if (arbeiter.vorratAnzahl > Arbeiter::VORAUS) HoleVorausZumSchreiben(arbeiter.vorrat[arbeiter.vorratAnzahl - 1 - Arbeiter::VORAUS]);
   return auftrag;
 }
 

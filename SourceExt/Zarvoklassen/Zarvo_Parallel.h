@@ -188,6 +188,7 @@ class Zarvo_Parallel {
   // from the pool in bulk, and counts the jobs it finished.
   struct alignas(64) Arbeiter {
     static constexpr size_t VORRAT = 16;
+    static constexpr size_t VORAUS = 3;  // blocks fetched ahead of their use
 
     Zarvo_Parallel* kern = nullptr;
     Warteschlange* schlange = nullptr;

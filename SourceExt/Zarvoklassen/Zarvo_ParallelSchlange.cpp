@@ -67,6 +67,7 @@ struct alignas(64) Zarvo_Parallel::Warteschlange::Fach {
 // reads the lookers only after its job can be seen.
 bool Zarvo_Parallel::Warteschlange::Fach::RingHinein(Auftrag* auftrag) {
   uint64_t pos = schreibPos.load(std::memory_order_relaxed);
+  __builtin_prefetch(&ring[pos & RING_MASKE], 1);  // the slot is written: fetch it once, for writing
   for (;;) {
     Platz& platz = ring[pos & RING_MASKE];
     const int64_t abstand = int64_t(platz.folge.load(std::memory_order_acquire) - pos);
@@ -180,15 +181,27 @@ Zarvo_Parallel::Warteschlange::Warteschlange(size_t anzahlFaecher) {
 
 Zarvo_Parallel::Warteschlange::~Warteschlange() = default;
 
-// Only the owner's flag is read (it changes when the owner starts or stops looking): the
-// compartment's counts change with every take and would cost the put a cache miss each time.
+// A job goes to a worker that looks for work, when there is one: the put claims it by clearing
+// its flag, so the next put finds another (or, while the claimed one has not yet seen its job,
+// does not pile up behind it). The search starts at the last claimed compartment, so a lone job
+// keeps meeting the same warm worker. With nobody looking, the compartments take turns. Only the
+// flags are read (they change when an owner starts or stops looking): the compartments' counts
+// change with every take and would cost the put a cache miss each.
 size_t Zarvo_Parallel::Warteschlange::WaehleFach() {
-  if (faecher.size() == 1) return 0;
-  const size_t zuletzt = letztesFach.load(std::memory_order_relaxed);
-  if (faecher[zuletzt]->wartet.load(std::memory_order_relaxed)) return zuletzt;
-  const size_t fach = naechstesFach.fetch_add(1, std::memory_order_relaxed) % faecher.size();
-  letztesFach.store(fach, std::memory_order_relaxed);
-  return fach;
+  const size_t anzahl = faecher.size();
+  if (anzahl == 1) return 0;
+  if (suchende.load(std::memory_order_relaxed) != 0) {
+    const size_t zuletzt = letztesFach.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < anzahl; ++i) {
+      const size_t fach = (zuletzt + i) % anzahl;
+      std::atomic<bool>& wartet = faecher[fach]->wartet;
+      if (wartet.load(std::memory_order_relaxed) && wartet.exchange(false, std::memory_order_relaxed)) {
+        if (fach != zuletzt) letztesFach.store(fach, std::memory_order_relaxed);
+        return fach;
+      }
+    }
+  }
+  return naechstesFach.fetch_add(1, std::memory_order_relaxed) % anzahl;
 }
 
 void Zarvo_Parallel::Warteschlange::SetzeHinten(Auftrag* auftrag) {

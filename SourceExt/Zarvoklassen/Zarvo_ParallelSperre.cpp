@@ -2,6 +2,28 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
+
+namespace {
+
+// How long a refused request watches the lock before it suspends: a few fiber round trips.
+constexpr auto BEOBACHTUNGS_DAUER = std::chrono::microseconds(4);
+constexpr int PAUSEN_JE_UHRBLICK = 32;
+
+// True as soon as `frei` holds; false when it did not within the watch time.
+template <class Bedingung>
+bool BeobachteBis(Bedingung&& frei) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    for (int i = 0; i < PAUSEN_JE_UHRBLICK; ++i) {
+      if (frei()) return true;
+      __builtin_ia32_pause();
+    }
+    if (std::chrono::steady_clock::now() - start > BEOBACHTUNGS_DAUER) return false;
+  }
+}
+
+}  // namespace
 
 // --- wait list ---------------------------------------------------------------------------------
 
@@ -38,60 +60,80 @@ void Zarvo_Parallel::WarteListe::Leere() {
 
 // --- reader/writer lock ------------------------------------------------------------------------
 
+// Only a writer's release turns the word from refusing readers to admitting them, and it does so
+// under the spin byte; so a reader listed under the spin byte is always woken by a later release.
+// A writer's count and its taking of the lock happen in one step each, with the flag set in the
+// second: readers stay refused from the first refusal to the release.
+bool Zarvo_Parallel::LeseSchreibSperre::VersucheGemeinsam() {
+  uint64_t bisher = lage.load(std::memory_order_relaxed);
+  while (GemeinsamFrei(bisher))
+    if (lage.compare_exchange_weak(bisher, bisher + LESER_EINS, std::memory_order_acquire, std::memory_order_relaxed)) return true;
+  return false;
+}
+
 void Zarvo_Parallel::LeseSchreibSperre::SperreGemeinsam() {
+  while (!VersucheGemeinsam())
+    if (!BeobachteBis([this] { return GemeinsamFrei(); })) Suspendiere(GRUND_GEMEINSAM, this, {});
+}
+
+bool Zarvo_Parallel::LeseSchreibSperre::VersucheExklusiv(bool& wartet) {
+  uint64_t bisher = lage.load(std::memory_order_relaxed);
   for (;;) {
-    {
-      SpinWaechter spinWaechter(&spin);
-      if (GemeinsamFrei()) {
-        ++leser;
-        return;
-      }
+    if (ExklusivFrei(bisher)) {
+      const uint64_t neu = (bisher | EXKLUSIV) - (wartet ? SCHREIBER_EINS : 0);
+      if (lage.compare_exchange_weak(bisher, neu, std::memory_order_acquire, std::memory_order_relaxed)) return true;
+    } else if (wartet) {
+      return false;
+    } else if (lage.compare_exchange_weak(bisher, bisher + SCHREIBER_EINS, std::memory_order_relaxed, std::memory_order_relaxed)) {
+      wartet = true;
+      return false;
     }
-    Suspendiere(GRUND_GEMEINSAM, this, {});
   }
 }
 
 void Zarvo_Parallel::LeseSchreibSperre::SperreExklusiv() {
-  for (;;) {
-    {
-      SpinWaechter spinWaechter(&spin);
-      if (ExklusivFrei()) {
-        exklusiv = true;
-        return;
-      }
-    }
-    Suspendiere(GRUND_EXKLUSIV, this, {});
-  }
+  bool wartet = false;
+  while (!VersucheExklusiv(wartet))
+    if (!BeobachteBis([this] { return ExklusivFrei(); })) Suspendiere(GRUND_EXKLUSIV, this, {});
 }
 
+// A writer lists itself while readers hold the lock; the release of the last of them, which
+// brings the readers to 0, takes the spin byte after that listing and finds it.
 bool Zarvo_Parallel::LeseSchreibSperre::ListeWennBesetzt(Auftrag* auftrag, bool exklusivGewuenscht) {
   SpinWaechter spinWaechter(&spin);
-  if (exklusivGewuenscht ? ExklusivFrei() : GemeinsamFrei()) return false;
+  const uint64_t jetzt = lage.load(std::memory_order_acquire);
+  if (exklusivGewuenscht ? ExklusivFrei(jetzt) : GemeinsamFrei(jetzt)) return false;
   (exklusivGewuenscht ? exklusivWartende : gemeinsamWartende).Fuege(auftrag);
   return true;
 }
 
 void Zarvo_Parallel::LeseSchreibSperre::GibGemeinsamFrei() {
+  const uint64_t bisher = lage.fetch_sub(LESER_EINS, std::memory_order_acq_rel);
+  assert((bisher & LESER_MASKE) != 0 && "shared release without a shared hold");
+  if ((bisher & LESER_MASKE) == 1 && (bisher & SCHREIBER_MASKE) != 0) WeckeSchreiberNachLesern();
+}
+
+void Zarvo_Parallel::LeseSchreibSperre::WeckeSchreiberNachLesern() {
   Auftrag* schreiber = nullptr;
   {
     SpinWaechter spinWaechter(&spin);
-    assert(leser > 0 && "shared release without a shared hold");
-    --leser;
-    if (leser == 0 && !exklusivWartende.Leer()) schreiber = exklusivWartende.NimmErsten();
+    if (ExklusivFrei(lage.load(std::memory_order_acquire)) && !exklusivWartende.Leer()) schreiber = exklusivWartende.NimmErsten();
   }
   if (schreiber) SetzeFort(schreiber);
 }
 
+// Readers wait only while a writer waits or holds the lock, and every waiting writer releases it
+// in the end. While a writer waits unlisted, its release wakes the readers: they stay listed.
 void Zarvo_Parallel::LeseSchreibSperre::GibExklusivFrei() {
   Auftrag* schreiber = nullptr;
   WarteListe leserListe;
   {
     SpinWaechter spinWaechter(&spin);
-    assert(exklusiv && "exclusive release without an exclusive hold");
-    exklusiv = false;
+    const uint64_t bisher = lage.fetch_and(~EXKLUSIV, std::memory_order_acq_rel);
+    assert((bisher & EXKLUSIV) != 0 && "exclusive release without an exclusive hold");
     if (!exklusivWartende.Leer())
       schreiber = exklusivWartende.NimmErsten();
-    else
+    else if ((bisher & SCHREIBER_MASKE) == 0)
       gemeinsamWartende.NimmAlleNach(leserListe);
   }
   if (schreiber)

@@ -82,6 +82,14 @@ class Zarvo_Parallel::WarteListe {
 // Reader/writer lock. Writers come first: a shared request waits as soon as a writer waits, even
 // while other readers hold the lock. Waiting writers are served from the first slot, the last
 // listed one taking its place; a writer's release wakes one waiting writer, or else every reader.
+//
+// The readers, the exclusive flag and the count of waiting writers share one atomic word: taking
+// and giving back shared access, and taking exclusive access, change it without the spin byte. The
+// spin byte guards the wait lists, a writer's release, and every look at the word that decides
+// whether to list a job or wake one. A writer counts as waiting from its first refused request
+// until it holds the lock (watching, listed, or woken and on its way back), so no reader overtakes
+// it meanwhile. A refused request watches the lock for a few microseconds before it suspends, so a
+// lock held for a few instructions passes between running jobs without a fiber switch.
 class Zarvo_Parallel::LeseSchreibSperre {
  public:
   LeseSchreibSperre() = default;
@@ -96,16 +104,29 @@ class Zarvo_Parallel::LeseSchreibSperre {
  private:
   friend class Zarvo_Parallel;
 
-  bool GemeinsamFrei() const { return !exklusiv && exklusivWartende.Leer(); }
-  bool ExklusivFrei() const { return leser == 0 && !exklusiv; }
+  // The word: readers in the low 32 bits, then the exclusive flag, then the waiting writers.
+  static constexpr uint64_t LESER_EINS = 1;
+  static constexpr uint64_t LESER_MASKE = 0xffffffffull;
+  static constexpr uint64_t EXKLUSIV = uint64_t(1) << 32;
+  static constexpr uint64_t SCHREIBER_EINS = uint64_t(1) << 33;
+  static constexpr uint64_t SCHREIBER_MASKE = ~(SCHREIBER_EINS - 1);
+
+  static bool GemeinsamFrei(uint64_t lage) { return (lage & (EXKLUSIV | SCHREIBER_MASKE)) == 0; }
+  static bool ExklusivFrei(uint64_t lage) { return (lage & (LESER_MASKE | EXKLUSIV)) == 0; }
+  bool GemeinsamFrei() const { return GemeinsamFrei(lage.load(std::memory_order_relaxed)); }
+  bool ExklusivFrei() const { return ExklusivFrei(lage.load(std::memory_order_relaxed)); }
+  bool VersucheGemeinsam();
+  // Takes exclusive access when free; else counts the caller as a waiting writer once.
+  bool VersucheExklusiv(bool& wartet);
+  // The last reader left while writers wait: wakes a listed one unless another took the lock.
+  void WeckeSchreiberNachLesern();
   // Under the spin byte: lists `auftrag` unless the access it waits for is free now.
   bool ListeWennBesetzt(Auftrag* auftrag, bool exklusivGewuenscht);
 
   std::atomic<uint8_t> spin{0};
-  uint64_t leser = 0;
+  std::atomic<uint64_t> lage{0};
   WarteListe gemeinsamWartende;
   WarteListe exklusivWartende;
-  bool exklusiv = false;
 };
 
 // Wait counter: the starter of a group of jobs raises `anzahl` (atomic add), each job calls

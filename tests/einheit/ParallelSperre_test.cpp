@@ -167,3 +167,29 @@ TEST(ParallelSperre, WarteListeDienterstenPlatzUeberBeideTeile) {
   EXPECT_EQ(gesehen[0], &auftraege[37]);
   for (size_t i = 1; i < 37; ++i) EXPECT_EQ(gesehen[i], &auftraege[i]);
 }
+
+// A writer woken by a release still waits until it runs: a reader arriving in between, whose job
+// is queued before the woken writer's, must not take the lock first. The holder creates that
+// reader and then releases.
+TEST(ParallelSperre, GeweckterSchreiberWirdNichtUeberholt) {
+  for (const bool halterExklusiv : {false, true}) {
+    SCOPED_TRACE(halterExklusiv ? "Halter exklusiv" : "Halter gemeinsam");
+    Zarvo_Parallel kern(1);
+    Ablauf a(kern);
+    kern.MachSofort([&] {
+      a.Auftrag([&] {
+        halterExklusiv ? a.sperre.SperreExklusiv() : a.sperre.SperreGemeinsam();
+        a.Notiere("H hat");
+        a.tor.Warte();
+        a.Frager("R", false);
+        a.Notiere("H gibt");
+        halterExklusiv ? a.sperre.GibExklusivFrei() : a.sperre.GibGemeinsamFrei();
+      });
+      a.Frager("W", true);
+      a.Oeffner();
+      for (size_t i = 0; i < a.auftraege.size(); ++i) Zarvo_Parallel::WarteAuf(a.auftraege[i]);
+    });
+    const std::vector<std::string> erwartet = {"H hat", "W will", "auf", "H gibt", "R will", "W hat", "R hat"};
+    EXPECT_EQ(a.ereignisse, erwartet);
+  }
+}
