@@ -605,6 +605,7 @@ void Generator::ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span
   const KachelPlan plan = PlaneKacheln(eingaben);
   bilanz.kacheln = uint32_t(plan.kacheln.size());
   bilanz.paare = uint32_t(plan.paare.size());
+  bilanz.kachelBytes = uint64_t(plan.kacheln.size()) * plan.T * plan.T * 4 * 2;
   Zarvo_ZeichenKontext* kontext = Zarvo_Screen3D::GibZeichenKontext();
   if (kontext == nullptr) return;
   const float T = float(plan.T);
@@ -621,8 +622,11 @@ void Generator::ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span
       farbAtlas.KopiereEintrag(k.eintrag, farbe, k.quellX, k.quellY, plan.T, plan.T);
       normalAtlas.KopiereEintrag(k.eintrag, normale, k.quellX, k.quellY, plan.T, plan.T);
     }
+    bilanz.sekundenKopieren += SekundenSeit(stagingStart);
+    const Uhr::time_point texturStart = Uhr::now();
     farbAtlas.ErzeugeTextur();
     normalAtlas.ErzeugeTextur();
+    bilanz.sekundenTexturen += SekundenSeit(texturStart);
     bilanz.sekundenStaging += SekundenSeit(stagingStart);
     if (!farbAtlas.TexturBereit() || !normalAtlas.TexturBereit()) {  // no room even after an eviction
       VeralteDatensaetze(platziert, kacheln);

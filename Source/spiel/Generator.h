@@ -250,10 +250,13 @@ class Generator {
     uint32_t platziert = 0;    // records placed in pages
     uint32_t kacheln = 0;
     uint32_t paare = 0;
+    uint64_t kachelBytes = 0;       // bytes of all tiles, colour and normal
     double sekundenPlatz = 0;       // TPlatz::HolePlatz
     double sekundenNeueSeiten = 0;  // making new pages
     double sekundenModelle = 0;   // mesh uploads
-    double sekundenStaging = 0;   // staging atlases: copies, CPU mip chains, textures
+    double sekundenStaging = 0;   // staging textures: sekundenKopieren + sekundenTexturen
+    double sekundenKopieren = 0;  // the tiles into the staging memory
+    double sekundenTexturen = 0;  // making the staging textures and handing them their pixels
     double sekundenZeichnen = 0;  // the tile draws
     double sekundenGesamt = 0;
   };
