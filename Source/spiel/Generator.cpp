@@ -690,6 +690,7 @@ void Generator::ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span
 
     const Uhr::time_point zeichnenStart = Uhr::now();
     const uint64_t spalten = paar.breite / plan.T;
+    bool gezeichnet = true;
     for (uint32_t s = 0; s < seiten.size(); ++s) {
       sprites.clear();
       for (const KachelPlan::Kachel& k : kacheln) {
@@ -701,19 +702,24 @@ void Generator::ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span
       Seite& seite = seiten[s];
       SichereSeite(seite);
       kontext->SetRenderZiel(seite.farbZiel);
-      ZeichneSprites(farbTextur.get(), sprites);
+      gezeichnet &= ZeichneSprites(*farbTextur, sprites);
       kontext->SetRenderZiel(seite.normalZiel);
-      ZeichneSprites(normalTextur.get(), sprites);
+      gezeichnet &= ZeichneSprites(*normalTextur, sprites);
     }
+    if (!gezeichnet) VeralteDatensaetze(platziert, kacheln);
     bilanz.sekundenZeichnen += SekundenSeit(zeichnenStart);
   }
   kontext->SetRenderZiel(nullptr);  // nothing later in the frame draws into a page
 }
 
 // One draw of the sprites from a staging texture, with a batch buffer of exactly their count.
-void Generator::ZeichneSprites(Zarvo_Textur* textur, const std::vector<Zarvo_SpriteInstanz>& sprites) {
+// False when the texture lost its pixels since it was filled (evicted to make room for the
+// buffer or a page): it keeps no copy, so nothing is drawn.
+bool Generator::ZeichneSprites(Zarvo_Textur& textur, const std::vector<Zarvo_SpriteInstanz>& sprites) {
   stapel.SetKapazitaet(sprites.size());
-  if (stapel.StarteZeichnen(textur, false)) stapel.ZeichneInstanzen(sprites.data(), sprites.size());
+  if (textur.zustand != Zarvo_BasisObjekt::ZUSTAND_BEREIT) return false;
+  if (stapel.StarteZeichnen(&textur, false)) stapel.ZeichneInstanzen(sprites.data(), sprites.size());
+  return true;
 }
 
 // The tiles of a staging pair that could not be made never reach their pages: the patches of

@@ -47,7 +47,8 @@
 // into staging texture pairs of at most 4096² and drawn unchanged into the pages, once per pair,
 // page and image type. Pages are volatile render targets: after a device reset or an eviction
 // every patch on a page is rebuilt at its level, its old mesh and instance staying meanwhile; so
-// is every patch with a tile in a staging pair whose textures the device could not make.
+// is every patch with a tile in a staging pair whose textures the device could not make, or
+// dropped before its tiles were drawn.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -357,7 +358,7 @@ class Generator {
   void ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span<const KachelEingabe> eingaben, Uebernahme& bilanz);
   bool FuelleStaging(Zarvo_Textur& textur, const KachelPlan::Paar& paar, uint32_t T, std::span<const KachelPlan::Kachel> kacheln,
                      const std::vector<FertigerPatch*>& platziert, bool normale, Uebernahme& bilanz);
-  void ZeichneSprites(Zarvo_Textur* textur, const std::vector<Zarvo_SpriteInstanz>& sprites);
+  bool ZeichneSprites(Zarvo_Textur& textur, const std::vector<Zarvo_SpriteInstanz>& sprites);
   void VeralteDatensaetze(const std::vector<FertigerPatch*>& platziert, std::span<const KachelPlan::Kachel> kacheln);
   void SichereSeite(Seite& seite);
   void ErneuereZiele(Seite& seite);
