@@ -226,7 +226,8 @@ struct Lauf {
 struct Ergebnisse {
   std::optional<Lauf> null1, null8, gl1, gl8;
   std::optional<double> seriell;
-  std::optional<double> kopieNull8, kopieGl8;  // the copy floors of the worst frames
+  std::optional<double> kopieNull8, kopieGl8;    // the copy floors of the worst frames
+  std::optional<double> frischNull8, frischGl8;  // the same into memory allocated just before
 } g_ergebnisse;
 
 bool AllesGebaut(Generator& g, const Anfragen& anfragen) {
@@ -361,6 +362,8 @@ void SeriellBasis(benchmark::State& state) {
 
 // One memcpy of the bytes the worst take-over frame of the 8-worker run moved (0: recording
 // device, 1: OpenGL), from and into buffers written before the clock starts; the fastest of 5.
+// Beside it (counter Frisch_ms) the same memcpy into memory allocated just before, as staging
+// memory made in the frame is: its first writes fault in every page.
 void KopierBasis(benchmark::State& state) {
   const bool gl = state.range(0) == 1;
   const std::optional<Lauf>& lauf = gl ? g_ergebnisse.gl8 : g_ergebnisse.null8;
@@ -381,9 +384,22 @@ void KopierBasis(benchmark::State& state) {
     sekunden = bester;
     state.SetIterationTime(sekunden);
   }
+  double frisch = 0;
+  for (int i = 0; i < 5; ++i) {
+    const Uhr::time_point start = Uhr::now();
+    std::unique_ptr<uint8_t[]> neu(new uint8_t[bytes]);
+    std::memcpy(neu.get(), quelle.data(), bytes);
+    benchmark::DoNotOptimize(neu.get());
+    benchmark::ClobberMemory();
+    const double s = std::chrono::duration<double>(Uhr::now() - start).count();
+    if (i == 0 || s < frisch) frisch = s;
+  }
   state.counters["MB"] = double(bytes) / (1 << 20);
+  state.counters["Frisch_ms"] = frisch * 1e3;
   state.counters["MaxFrame_x"] = lauf->schlimmster.sekundenGesamt / sekunden;
+  state.counters["MaxFrame_x_frisch"] = lauf->schlimmster.sekundenGesamt / frisch;
   (gl ? g_ergebnisse.kopieGl8 : g_ergebnisse.kopieNull8) = sekunden;
+  (gl ? g_ergebnisse.frischGl8 : g_ergebnisse.frischNull8) = frisch;
 }
 
 BENCHMARK(NullGeraet)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -392,7 +408,7 @@ BENCHMARK(Gl33Geraet)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benc
 BENCHMARK(KopierBasis)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void DruckeVerhaeltnis(const char* name, const std::optional<Lauf>& eins, const std::optional<Lauf>& acht,
-                       const std::optional<double>& kopie) {
+                       const std::optional<double>& kopie, const std::optional<double>& frisch) {
   if (!eins || !acht) return;
   std::printf("%s: 1 Arbeiter %.1f ms, 8 Arbeiter %.1f ms, Beschleunigung %.2f, Seiten %llu\n", name, eins->sekunden * 1e3,
               acht->sekunden * 1e3, eins->sekunden / acht->sekunden, static_cast<unsigned long long>(acht->seiten));
@@ -404,9 +420,11 @@ void DruckeVerhaeltnis(const char* name, const std::optional<Lauf>& eins, const 
                 u.sekundenPlatz * 1e3, u.sekundenNeueSeiten * 1e3, u.sekundenModelle * 1e3, u.sekundenStaging * 1e3,
                 u.sekundenKopieren * 1e3, u.sekundenTexturen * 1e3, u.sekundenZeichnen * 1e3);
   }
-  if (kopie && *kopie > 0)
-    std::printf("  memcpy der %.1f MB des schlimmsten Frames (8 Arbeiter): %.2f ms; schlimmster Frame = %.1f x memcpy\n",
-                double(acht->schlimmster.kachelBytes) / (1 << 20), *kopie * 1e3, acht->schlimmster.sekundenGesamt / *kopie);
+  if (kopie && *kopie > 0 && frisch && *frisch > 0)
+    std::printf("  memcpy der %.1f MB des schlimmsten Frames (8 Arbeiter): %.2f ms, in frischen Speicher %.2f ms; "
+                "schlimmster Frame = %.1f x memcpy, %.1f x memcpy in frischen Speicher\n",
+                double(acht->schlimmster.kachelBytes) / (1 << 20), *kopie * 1e3, *frisch * 1e3,
+                acht->schlimmster.sekundenGesamt / *kopie, acht->schlimmster.sekundenGesamt / *frisch);
   if (g_ergebnisse.seriell && *g_ergebnisse.seriell > 0)
     std::printf("  seriell %.1f ms: Generator(1)/seriell %.2f, seriell/Generator(8) %.2f\n", *g_ergebnisse.seriell * 1e3,
                 eins->sekunden / *g_ergebnisse.seriell, *g_ergebnisse.seriell / acht->sekunden);
@@ -429,7 +447,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::printf("Erbauer: %s; %zu Anfragen\n", Wahl().namen.c_str(), SchlossAnfragen().liste.size());
-  DruckeVerhaeltnis("Aufzeichnungsgeraet", g_ergebnisse.null1, g_ergebnisse.null8, g_ergebnisse.kopieNull8);
-  DruckeVerhaeltnis("OpenGL", g_ergebnisse.gl1, g_ergebnisse.gl8, g_ergebnisse.kopieGl8);
+  DruckeVerhaeltnis("Aufzeichnungsgeraet", g_ergebnisse.null1, g_ergebnisse.null8, g_ergebnisse.kopieNull8, g_ergebnisse.frischNull8);
+  DruckeVerhaeltnis("OpenGL", g_ergebnisse.gl1, g_ergebnisse.gl8, g_ergebnisse.kopieGl8, g_ergebnisse.frischGl8);
   return 0;
 }
