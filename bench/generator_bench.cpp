@@ -12,6 +12,7 @@
 // them, else the test builder with the real sizes). "--klein": only requests near the viewer and
 // only the recording device (the ctest smoke run).
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 
 #include <chrono>
 #include <cmath>
@@ -362,7 +363,7 @@ void SeriellBasis(benchmark::State& state) {
 
 // One memcpy of the bytes the worst take-over frame of the 8-worker run moved (0: recording
 // device, 1: OpenGL), from and into buffers written before the clock starts; the fastest of 5.
-// Beside it (counter Frisch_ms) the same memcpy into memory allocated just before, as staging
+// Beside it (counter Frisch_ms) the same memcpy into memory mapped just before, as staging
 // memory made in the frame is: its first writes fault in every page.
 void KopierBasis(benchmark::State& state) {
   const bool gl = state.range(0) == 1;
@@ -386,12 +387,14 @@ void KopierBasis(benchmark::State& state) {
   }
   double frisch = 0;
   for (int i = 0; i < 5; ++i) {
+    // Mapped anew every time: the allocator could hand back warm memory.
     const Uhr::time_point start = Uhr::now();
-    std::unique_ptr<uint8_t[]> neu(new uint8_t[bytes]);
-    std::memcpy(neu.get(), quelle.data(), bytes);
-    benchmark::DoNotOptimize(neu.get());
+    void* neu = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (neu == MAP_FAILED) return state.SkipWithError("mmap failed");
+    std::memcpy(neu, quelle.data(), bytes);
     benchmark::ClobberMemory();
     const double s = std::chrono::duration<double>(Uhr::now() - start).count();
+    munmap(neu, bytes);
     if (i == 0 || s < frisch) frisch = s;
   }
   state.counters["MB"] = double(bytes) / (1 << 20);
