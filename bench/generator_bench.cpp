@@ -4,12 +4,15 @@
 // AktualisierePatches) until every request within reach is built at its target level with no
 // job pending, with 1 and with 8 workers, on the recording device and on the OpenGL device under
 // the virtual display. The baseline runs the 1-worker run's exact job list (kind, key, level,
-// generation, payload) through the same builders serially in a plain loop on one thread.
+// generation, payload) through the same builders serially in a plain loop on one thread. The
+// copy floor is one plain memcpy of as many bytes as the 8-worker run's worst take-over frame
+// moved through its tiles (colour and normal), between buffers made and touched beforehand.
 // Reported: wall times and their ratios, the worst UebernimmFertigePatches frame with its mix
-// and split, the page count, and which builders ran (the game's where StandardErbauer() has
+// and split and as a multiple of its copy floor, the page count, and which builders ran (the game's where StandardErbauer() has
 // them, else the test builder with the real sizes). "--klein": only requests near the viewer and
 // only the recording device (the ctest smoke run).
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 
 #include <chrono>
 #include <cmath>
@@ -224,6 +227,8 @@ struct Lauf {
 struct Ergebnisse {
   std::optional<Lauf> null1, null8, gl1, gl8;
   std::optional<double> seriell;
+  std::optional<double> kopieNull8, kopieGl8;    // the copy floors of the worst frames
+  std::optional<double> frischNull8, frischGl8;  // the same into memory allocated just before
 } g_ergebnisse;
 
 bool AllesGebaut(Generator& g, const Anfragen& anfragen) {
@@ -285,6 +290,9 @@ void Melde(benchmark::State& state, const Lauf& lauf) {
   state.counters["MaxNeueSeiten_ms"] = u.sekundenNeueSeiten * 1e3;
   state.counters["MaxModelle_ms"] = u.sekundenModelle * 1e3;
   state.counters["MaxStaging_ms"] = u.sekundenStaging * 1e3;
+  state.counters["MaxKopieren_ms"] = u.sekundenKopieren * 1e3;
+  state.counters["MaxTexturen_ms"] = u.sekundenTexturen * 1e3;
+  state.counters["MaxKachelMB"] = double(u.kachelBytes) / (1 << 20);
   state.counters["MaxZeichnen_ms"] = u.sekundenZeichnen * 1e3;
   state.SetLabel(Wahl().namen);
   if (!lauf.fertig) state.SkipWithError("not every request built within 10 minutes");
@@ -353,21 +361,73 @@ void SeriellBasis(benchmark::State& state) {
   g_ergebnisse.seriell = sekunden;
 }
 
+// One memcpy of the bytes the worst take-over frame of the 8-worker run moved (0: recording
+// device, 1: OpenGL), from and into buffers written before the clock starts; the fastest of 5.
+// Beside it (counter Frisch_ms) the same memcpy into memory mapped just before, as staging
+// memory made in the frame is: its first writes fault in every page.
+void KopierBasis(benchmark::State& state) {
+  const bool gl = state.range(0) == 1;
+  const std::optional<Lauf>& lauf = gl ? g_ergebnisse.gl8 : g_ergebnisse.null8;
+  if (!lauf || lauf->schlimmster.kachelBytes == 0)
+    return state.SkipWithError(gl ? "run Gl33Geraet/8 first" : "run NullGeraet/8 first");
+  const size_t bytes = size_t(lauf->schlimmster.kachelBytes);
+  std::vector<uint8_t> quelle(bytes, 0x5A), ziel(bytes, 0);
+  double sekunden = 0;
+  for (auto _ : state) {
+    double bester = 0;
+    for (int i = 0; i < 5; ++i) {
+      const Uhr::time_point start = Uhr::now();
+      std::memcpy(ziel.data(), quelle.data(), bytes);
+      benchmark::ClobberMemory();
+      const double s = std::chrono::duration<double>(Uhr::now() - start).count();
+      if (i == 0 || s < bester) bester = s;
+    }
+    sekunden = bester;
+    state.SetIterationTime(sekunden);
+  }
+  double frisch = 0;
+  for (int i = 0; i < 5; ++i) {
+    // Mapped anew every time: the allocator could hand back warm memory.
+    const Uhr::time_point start = Uhr::now();
+    void* neu = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (neu == MAP_FAILED) return state.SkipWithError("mmap failed");
+    std::memcpy(neu, quelle.data(), bytes);
+    benchmark::ClobberMemory();
+    const double s = std::chrono::duration<double>(Uhr::now() - start).count();
+    munmap(neu, bytes);
+    if (i == 0 || s < frisch) frisch = s;
+  }
+  state.counters["MB"] = double(bytes) / (1 << 20);
+  state.counters["Frisch_ms"] = frisch * 1e3;
+  state.counters["MaxFrame_x"] = lauf->schlimmster.sekundenGesamt / sekunden;
+  state.counters["MaxFrame_x_frisch"] = lauf->schlimmster.sekundenGesamt / frisch;
+  (gl ? g_ergebnisse.kopieGl8 : g_ergebnisse.kopieNull8) = sekunden;
+  (gl ? g_ergebnisse.frischGl8 : g_ergebnisse.frischNull8) = frisch;
+}
+
 BENCHMARK(NullGeraet)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SeriellBasis)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Gl33Geraet)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(KopierBasis)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void DruckeVerhaeltnis(const char* name, const std::optional<Lauf>& eins, const std::optional<Lauf>& acht) {
+void DruckeVerhaeltnis(const char* name, const std::optional<Lauf>& eins, const std::optional<Lauf>& acht,
+                       const std::optional<double>& kopie, const std::optional<double>& frisch) {
   if (!eins || !acht) return;
   std::printf("%s: 1 Arbeiter %.1f ms, 8 Arbeiter %.1f ms, Beschleunigung %.2f, Seiten %llu\n", name, eins->sekunden * 1e3,
               acht->sekunden * 1e3, eins->sekunden / acht->sekunden, static_cast<unsigned long long>(acht->seiten));
   for (const auto& [arbeiter, lauf] : {std::pair{1, &*eins}, std::pair{8, &*acht}}) {
     const Generator::Uebernahme& u = lauf->schlimmster;
-    std::printf("  schlimmster Frame (%d Arbeiter): %.1f ms, %u Datensaetze, %u Kacheln, %u Paare; HolePlatz %.2f ms, "
-                "neue Seiten %.2f ms, Modelle %.2f ms, Staging %.2f ms, Zeichnen %.2f ms\n",
-                arbeiter, u.sekundenGesamt * 1e3, u.datensaetze, u.kacheln, u.paare, u.sekundenPlatz * 1e3,
-                u.sekundenNeueSeiten * 1e3, u.sekundenModelle * 1e3, u.sekundenStaging * 1e3, u.sekundenZeichnen * 1e3);
+    std::printf("  schlimmster Frame (%d Arbeiter): %.1f ms, %u Datensaetze, %u Kacheln (%.1f MB), %u Paare; HolePlatz %.2f ms, "
+                "neue Seiten %.2f ms, Modelle %.2f ms, Staging %.2f ms (Kopieren %.2f ms, Texturen %.2f ms), Zeichnen %.2f ms\n",
+                arbeiter, u.sekundenGesamt * 1e3, u.datensaetze, u.kacheln, double(u.kachelBytes) / (1 << 20), u.paare,
+                u.sekundenPlatz * 1e3, u.sekundenNeueSeiten * 1e3, u.sekundenModelle * 1e3, u.sekundenStaging * 1e3,
+                u.sekundenKopieren * 1e3, u.sekundenTexturen * 1e3, u.sekundenZeichnen * 1e3);
   }
+  if (kopie && *kopie > 0 && frisch && *frisch > 0)
+    std::printf("  memcpy der %.1f MB des schlimmsten Frames (8 Arbeiter): %.2f ms, in frischen Speicher %.2f ms; "
+                "schlimmster Frame = %.1f x memcpy, %.1f x memcpy in frischen Speicher\n",
+                double(acht->schlimmster.kachelBytes) / (1 << 20), *kopie * 1e3, *frisch * 1e3,
+                acht->schlimmster.sekundenGesamt / *kopie, acht->schlimmster.sekundenGesamt / *frisch);
   if (g_ergebnisse.seriell && *g_ergebnisse.seriell > 0)
     std::printf("  seriell %.1f ms: Generator(1)/seriell %.2f, seriell/Generator(8) %.2f\n", *g_ergebnisse.seriell * 1e3,
                 eins->sekunden / *g_ergebnisse.seriell, *g_ergebnisse.seriell / acht->sekunden);
@@ -390,7 +450,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::printf("Erbauer: %s; %zu Anfragen\n", Wahl().namen.c_str(), SchlossAnfragen().liste.size());
-  DruckeVerhaeltnis("Aufzeichnungsgeraet", g_ergebnisse.null1, g_ergebnisse.null8);
-  DruckeVerhaeltnis("OpenGL", g_ergebnisse.gl1, g_ergebnisse.gl8);
+  DruckeVerhaeltnis("Aufzeichnungsgeraet", g_ergebnisse.null1, g_ergebnisse.null8, g_ergebnisse.kopieNull8, g_ergebnisse.frischNull8);
+  DruckeVerhaeltnis("OpenGL", g_ergebnisse.gl1, g_ergebnisse.gl8, g_ergebnisse.kopieGl8, g_ergebnisse.frischGl8);
   return 0;
 }

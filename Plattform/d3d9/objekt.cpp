@@ -47,6 +47,18 @@ void BelegeHostSpeicher(const Konto& konto, std::vector<uint8_t>& speicher, uint
   speicher.assign(size_t(bytes), 0);
 }
 
+void BelegeHostSpeicher(const Konto& konto, HostSpeicher& speicher, uint64_t bytes) {
+  if ((konto.hostGrenze != 0 && bytes > konto.hostGrenze) || bytes > speicher.max_size()) throw std::bad_alloc();
+  if (speicher.size() == bytes) {
+    std::fill(speicher.begin(), speicher.end(), uint8_t(0));
+    return;
+  }
+  HostSpeicher frisch(static_cast<size_t>(bytes));
+  speicher.swap(frisch);
+}
+
+bool operator==(const HostSpeicher& a, const std::vector<uint8_t>& b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
+
 void Binde(Objekt*& platz, Objekt* neu) {
   if (platz == neu) return;
   if (neu) {

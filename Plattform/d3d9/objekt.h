@@ -2,6 +2,7 @@
 // What both back ends' objects share: Direct3D's reference rules, the charge of default-pool
 // objects against the video-memory budget, and main memory for host copies.
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <new>
@@ -64,10 +65,42 @@ std::string ResetHindernisse(const Konto& konto);
 // Charges `bytes` unless the budget (0 = none) would be passed.
 HRESULT Belaste(Konto& konto, uint64_t bytes);
 
+// Allocates zeroed memory (calloc): a large block arrives as untouched zero pages, so a big
+// surface costs no pass over its bytes until they are written. Value-initialising an element
+// therefore writes nothing; a vector of it is only ever sized fresh (BelegeHostSpeicher).
+template <class T>
+struct NullendeZuteilung {
+  using value_type = T;
+  NullendeZuteilung() = default;
+  template <class U>
+  NullendeZuteilung(const NullendeZuteilung<U>&) noexcept {}
+  T* allocate(size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) noexcept { std::free(p); }
+  template <class U>
+  void construct(U*) noexcept {}  // the memory is zero already
+  template <class U, class... A>
+  void construct(U* p, A&&... argumente) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(argumente)...);
+  }
+  template <class U>
+  bool operator==(const NullendeZuteilung<U>&) const noexcept {
+    return true;
+  }
+};
+// Surface contents and lock memory.
+using HostSpeicher = std::vector<uint8_t, NullendeZuteilung<uint8_t>>;
+bool operator==(const HostSpeicher& a, const std::vector<uint8_t>& b);
+
 // Makes `speicher` hold `bytes` zeroed bytes of main memory (level contents, lock staging,
 // system-memory surfaces, buffer contents). Throws std::bad_alloc when they cannot be had, also
-// past the account's host limit, which simulates main memory running out.
+// past the account's host limit, which simulates main memory running out. A HostSpeicher of
+// another size gets a fresh block (zero pages, nothing written); one of the same size is cleared.
 void BelegeHostSpeicher(const Konto& konto, std::vector<uint8_t>& speicher, uint64_t bytes);
+void BelegeHostSpeicher(const Konto& konto, HostSpeicher& speicher, uint64_t bytes);
 
 // Runs `schritt` (returning an HRESULT); main memory running out inside it answers E_OUTOFMEMORY.
 template <class Schritt>

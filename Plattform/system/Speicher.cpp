@@ -86,9 +86,12 @@ void MeldeStapelAbBeiValgrind([[maybe_unused]] unsigned* kennungen, [[maybe_unus
 
 uint32_t ZaehleProzessoren(uint32_t gemeldet) { return gemeldet == 0 ? 1 : gemeldet; }
 
+// The processor count is read once: as on Windows it stays what it was at the start, and reading
+// it (the kernel's list of online processors) costs a file open a call.
 void GetSystemInfo(SYSTEM_INFO* info) {
+  static const uint32_t prozessoren = ZaehleProzessoren(std::thread::hardware_concurrency());
   info->dwPageSize = uint32_t(SeitenGroesse());
-  info->dwNumberOfProcessors = ZaehleProzessoren(std::thread::hardware_concurrency());
+  info->dwNumberOfProcessors = prozessoren;
 }
 
 void* VirtualAllocStapel(size_t anzahl, size_t blockGroesse, size_t waechterVersatz, size_t stapelVersatz) {

@@ -21,7 +21,6 @@
 #include "Zarvo_Renderziel.h"
 #include "Zarvo_Screen3D.h"
 #include "Zarvo_Start.h"
-#include "Zarvo_TexturAtlas.h"
 #include "Zarvo_Textur.h"
 #include "Zarvo_ZeichenKontext.h"
 
@@ -105,8 +104,7 @@ Generator::Erbauer Generator::StandardErbauer() {
   return {PatchErbauer::Flaeche, PatchErbauer::Gitter, {}, PatchErbauer::Hebel, PatchErbauer::Knopf, BaumErzeuger::Erzeuge, {}};
 }
 
-Generator::Generator(RenderInstanzPool& pool, Erbauer erbauer)
-    : pool(pool), farbListe(nullptr, 256), normalListe(nullptr, 256), stapel(256), erbauer(std::move(erbauer)) {
+Generator::Generator(RenderInstanzPool& pool, Erbauer erbauer) : pool(pool), stapel(256), erbauer(std::move(erbauer)) {
   if (Zarvo_ZeichenKontext* kontext = Zarvo_Screen3D::GibZeichenKontext())
     alphaZustand = kontext->ErzeugeAlphaZustand(Zarvo_AlphaZustand::Beschreibung(0, 1, 0));
   stapel.alphaZustand = alphaZustand;
@@ -598,62 +596,130 @@ Generator::Seite Generator::LegeSeiteAn() {
   return seite;
 }
 
-// The staging and draw passes: per staging pair, copy its tiles into the two atlases, build their
-// textures, then per page draw the pair's tiles on it into the colour and the normal page.
+namespace {
+
+// Frees a staging texture through the drawing context that made it.
+struct StagingFreigabe {
+  Zarvo_ZeichenKontext* kontext;
+  void operator()(Zarvo_Textur* textur) const { kontext->GibFrei(textur); }
+};
+using StagingTextur = std::unique_ptr<Zarvo_Textur, StagingFreigabe>;
+
+// A staging texture of a pair: dynamic, written by locking level 0, with the memory of the full
+// mip chain an atlas texture has. Only level 0 is ever sampled: the tiles are drawn at their size.
+StagingTextur ErzeugeStagingTextur(Zarvo_ZeichenKontext& kontext, const Generator::KachelPlan::Paar& paar) {
+  const uint32_t flags = PXFMT_A8R8G8B8 | Zarvo_BasisObjekt::FLAG_DYNAMISCH | Zarvo_BasisObjekt::FLAG_FLUECHTIG |
+                         Zarvo_BasisObjekt::FLAG_MIPMAPS;
+  return StagingTextur(kontext.ErzeugeTextur(paar.breite, paar.hoehe, 0, flags, {}), StagingFreigabe{&kontext});
+}
+
+bool IstBereit(const StagingTextur& textur) { return textur && textur->zustand == Zarvo_BasisObjekt::ZUSTAND_BEREIT; }
+
+// Slot n of a pair's staging textures: row-major, as many tiles a row as the texture is wide.
+struct Slot {
+  uint64_t x, y;
+};
+Slot SlotVon(uint64_t n, uint64_t spalten, uint64_t T) { return {n % spalten * T, n / spalten * T}; }
+
+// Copies T rows of T pixels whole (images and staging textures share the format).
+void KopiereKachel(const Zarvo_Bild& bild, uint64_t quellX, uint64_t quellY, const TBereich& ziel, Slot slot, uint64_t T) {
+  const uint64_t zeile = T * 4;
+  const uint8_t* von = bild.Pixel() + quellY * bild.Zeilenbytes() + quellX * 4;
+  uint8_t* nach = ziel.Daten() + slot.y * ziel.Pitch() + slot.x * 4;
+  for (uint64_t r = 0; r < T; ++r) std::memcpy(nach + r * ziel.Pitch(), von + r * bild.Zeilenbytes(), zeile);
+}
+
+void LeereSlot(const TBereich& ziel, Slot slot, uint64_t T) {
+  uint8_t* nach = ziel.Daten() + slot.y * ziel.Pitch() + slot.x * 4;
+  for (uint64_t r = 0; r < T; ++r) std::memset(nach + r * ziel.Pitch(), 0, T * 4);
+}
+
+}  // namespace
+
+// Level 0 of one staging texture of a pair, locked once: every tile of the pair copied into its
+// slot from the colour or the normal image of its record, the slots no tile takes cleared. False
+// when the level cannot be locked.
+bool Generator::FuelleStaging(Zarvo_Textur& textur, const KachelPlan::Paar& paar, uint32_t T,
+                              std::span<const KachelPlan::Kachel> kacheln, const std::vector<FertigerPatch*>& platziert,
+                              bool normale, Uebernahme& bilanz) {
+  const Uhr::time_point sperrStart = Uhr::now();
+  TBereich ziel;
+  const bool gesperrt = textur.SperreStufe(0, ziel);
+  bilanz.sekundenTexturen += SekundenSeit(sperrStart);
+  if (!gesperrt) return false;
+  const Uhr::time_point kopierStart = Uhr::now();
+  const uint64_t spalten = paar.breite / T, slots = spalten * (paar.hoehe / T);
+  for (const KachelPlan::Kachel& k : kacheln) {
+    const FertigerPatch& d = *platziert[k.datensatz];
+    KopiereKachel(normale ? d.normale : d.farbe, k.quellX, k.quellY, ziel, SlotVon(k.eintrag, spalten, T), T);
+  }
+  for (uint64_t n = kacheln.size(); n < slots; ++n) LeereSlot(ziel, SlotVon(n, spalten, T), T);
+  bilanz.sekundenKopieren += SekundenSeit(kopierStart);
+  const Uhr::time_point entsperrStart = Uhr::now();
+  textur.EntsperreStufe(0);
+  bilanz.sekundenTexturen += SekundenSeit(entsperrStart);
+  return true;
+}
+
+// The staging and draw passes: per staging pair, make its two textures and copy its tiles into
+// them, then per page draw the pair's tiles on it into the colour and the normal page.
 void Generator::ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span<const KachelEingabe> eingaben,
                                Uebernahme& bilanz) {
   const KachelPlan plan = PlaneKacheln(eingaben);
   bilanz.kacheln = uint32_t(plan.kacheln.size());
   bilanz.paare = uint32_t(plan.paare.size());
+  bilanz.kachelBytes = uint64_t(plan.kacheln.size()) * plan.T * plan.T * 4 * 2;
   Zarvo_ZeichenKontext* kontext = Zarvo_Screen3D::GibZeichenKontext();
   if (kontext == nullptr) return;
   const float T = float(plan.T);
+  std::vector<Zarvo_SpriteInstanz> sprites;
   for (const KachelPlan::Paar& paar : plan.paare) {
     const std::span<const KachelPlan::Kachel> kacheln(plan.kacheln.data() + paar.ersteKachel, paar.anzahl);
     const Uhr::time_point stagingStart = Uhr::now();
-    Zarvo_TexturAtlas farbAtlas(paar.breite, paar.hoehe, 0);
-    Zarvo_TexturAtlas normalAtlas(paar.breite, paar.hoehe, 0);
-    for (const KachelPlan::Kachel& k : kacheln) {
-      FertigerPatch& d = *platziert[k.datensatz];
-      TBereich farbe, normale;
-      d.farbe.LockBereich(farbe);
-      d.normale.LockBereich(normale);
-      farbAtlas.KopiereEintrag(k.eintrag, farbe, k.quellX, k.quellY, plan.T, plan.T);
-      normalAtlas.KopiereEintrag(k.eintrag, normale, k.quellX, k.quellY, plan.T, plan.T);
-    }
-    farbAtlas.ErzeugeTextur();
-    normalAtlas.ErzeugeTextur();
+    StagingTextur farbTextur = ErzeugeStagingTextur(*kontext, paar);
+    StagingTextur normalTextur = ErzeugeStagingTextur(*kontext, paar);
+    bilanz.sekundenTexturen += SekundenSeit(stagingStart);
+    const bool bereit = IstBereit(farbTextur) && IstBereit(normalTextur) &&
+                        FuelleStaging(*farbTextur, paar, plan.T, kacheln, platziert, false, bilanz) &&
+                        FuelleStaging(*normalTextur, paar, plan.T, kacheln, platziert, true, bilanz);
     bilanz.sekundenStaging += SekundenSeit(stagingStart);
-    if (!farbAtlas.TexturBereit() || !normalAtlas.TexturBereit()) {  // no room even after an eviction
+    if (!bereit) {  // no room even after an eviction
       VeralteDatensaetze(platziert, kacheln);
       continue;
     }
 
     const Uhr::time_point zeichnenStart = Uhr::now();
-    farbListe.SetzeAtlas(&farbAtlas);
-    normalListe.SetzeAtlas(&normalAtlas);
+    const uint64_t spalten = paar.breite / plan.T;
+    bool gezeichnet = true;
     for (uint32_t s = 0; s < seiten.size(); ++s) {
+      sprites.clear();
       for (const KachelPlan::Kachel& k : kacheln) {
         if (k.seite != s) continue;
-        const BVektor3<float> ort(float(k.zielX), float(k.zielY), 0.5f);
-        farbListe.AddSprite(k.eintrag, ort, {1, 1, 1, 1}, T, T, 0);
-        normalListe.AddSprite(k.eintrag, ort, {1, 1, 1, 1}, T, T, 0);
+        const Slot slot = SlotVon(k.eintrag, spalten, plan.T);
+        sprites.push_back({float(k.zielX), float(k.zielY), 0.5f, T, T, float(slot.x), float(slot.y), T, T, 1, 1, 1, 1, 0, 0});
       }
-      if (farbListe.IstLeer()) continue;
+      if (sprites.empty()) continue;
       Seite& seite = seiten[s];
       SichereSeite(seite);
       kontext->SetRenderZiel(seite.farbZiel);
-      stapel.Zeichne(farbListe);
-      farbListe.Leeren();
+      gezeichnet &= ZeichneSprites(*farbTextur, sprites);
       kontext->SetRenderZiel(seite.normalZiel);
-      stapel.Zeichne(normalListe);
-      normalListe.Leeren();
+      gezeichnet &= ZeichneSprites(*normalTextur, sprites);
     }
-    farbListe.SetzeAtlas(nullptr);
-    normalListe.SetzeAtlas(nullptr);
+    if (!gezeichnet) VeralteDatensaetze(platziert, kacheln);
     bilanz.sekundenZeichnen += SekundenSeit(zeichnenStart);
   }
   kontext->SetRenderZiel(nullptr);  // nothing later in the frame draws into a page
+}
+
+// One draw of the sprites from a staging texture, with a batch buffer of exactly their count.
+// False when the texture lost its pixels since it was filled (evicted to make room for the
+// buffer or a page): it keeps no copy, so nothing is drawn.
+bool Generator::ZeichneSprites(Zarvo_Textur& textur, const std::vector<Zarvo_SpriteInstanz>& sprites) {
+  stapel.SetKapazitaet(sprites.size());
+  if (textur.zustand != Zarvo_BasisObjekt::ZUSTAND_BEREIT) return false;
+  if (stapel.StarteZeichnen(&textur, false)) stapel.ZeichneInstanzen(sprites.data(), sprites.size());
+  return true;
 }
 
 // The tiles of a staging pair that could not be made never reach their pages: the patches of

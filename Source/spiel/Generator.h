@@ -44,10 +44,11 @@
 // (records without triangles silently, the rest with one consistency line), so they are not
 // rebuilt until their request changes. The
 // images of all records of one call are cut into T x T tiles (T the smallest width placed), copied
-// into staging atlas pairs of at most 4096² and drawn unchanged into the pages, once per pair,
+// into staging texture pairs of at most 4096² and drawn unchanged into the pages, once per pair,
 // page and image type. Pages are volatile render targets: after a device reset or an eviction
 // every patch on a page is rebuilt at its level, its old mesh and instance staying meanwhile; so
-// is every patch with a tile in a staging pair whose textures the device could not make.
+// is every patch with a tile in a staging pair whose textures the device could not make, or
+// dropped before its tiles were drawn.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -224,14 +225,14 @@ class Generator {
     uint32_t breite, hoehe, seite, x, y;
   };
   struct KachelPlan {
-    struct Paar {  // one staging atlas pair
+    struct Paar {  // one staging texture pair
       uint32_t breite = 0, hoehe = 0;
       uint32_t ersteKachel = 0, anzahl = 0;
     };
     struct Kachel {
       uint32_t datensatz;       // index into the input
       uint32_t quellX, quellY;  // (i·T, j·T) in the record's images
-      uint32_t eintrag;         // entry number in its pair's atlases
+      uint32_t eintrag;         // slot number in its pair's staging textures
       uint32_t paar;
       uint32_t seite;
       uint32_t zielX, zielY;  // (x + i·T, y + j·T) in the page
@@ -250,10 +251,13 @@ class Generator {
     uint32_t platziert = 0;    // records placed in pages
     uint32_t kacheln = 0;
     uint32_t paare = 0;
+    uint64_t kachelBytes = 0;       // bytes of all tiles, colour and normal
     double sekundenPlatz = 0;       // TPlatz::HolePlatz
     double sekundenNeueSeiten = 0;  // making new pages
     double sekundenModelle = 0;   // mesh uploads
-    double sekundenStaging = 0;   // staging atlases: copies, CPU mip chains, textures
+    double sekundenStaging = 0;   // staging textures: sekundenKopieren + sekundenTexturen
+    double sekundenKopieren = 0;  // the tiles into the staging memory
+    double sekundenTexturen = 0;  // making the staging textures and handing them their pixels
     double sekundenZeichnen = 0;  // the tile draws
     double sekundenGesamt = 0;
   };
@@ -352,6 +356,9 @@ class Generator {
   Platzierung PlatziereBild(uint32_t breite, uint32_t hoehe, Uebernahme& bilanz);
   Seite LegeSeiteAn();
   void ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span<const KachelEingabe> eingaben, Uebernahme& bilanz);
+  bool FuelleStaging(Zarvo_Textur& textur, const KachelPlan::Paar& paar, uint32_t T, std::span<const KachelPlan::Kachel> kacheln,
+                     const std::vector<FertigerPatch*>& platziert, bool normale, Uebernahme& bilanz);
+  bool ZeichneSprites(Zarvo_Textur& textur, const std::vector<Zarvo_SpriteInstanz>& sprites);
   void VeralteDatensaetze(const std::vector<FertigerPatch*>& platziert, std::span<const KachelPlan::Kachel> kacheln);
   void SichereSeite(Seite& seite);
   void ErneuereZiele(Seite& seite);
@@ -368,8 +375,6 @@ class Generator {
   std::atomic<uint8_t> stopp{0};
   Zarvo_Parallel::WarteZaehler offen;
   Zarvo_AlphaZustand* alphaZustand = nullptr;
-  Zarvo_SpriteListe farbListe;
-  Zarvo_SpriteListe normalListe;
   Zarvo_SpriteStapel stapel;
 
   const Erbauer erbauer;

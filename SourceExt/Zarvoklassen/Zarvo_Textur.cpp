@@ -1,5 +1,6 @@
 #include "Zarvo_Textur.h"
 
+#include "TBereich.h"
 #include "Zarvo_Ausnahme.h"
 #include "Zarvo_Bild.h"
 #include "Zarvo_Start.h"
@@ -78,6 +79,18 @@ HRESULT Zarvo_Textur::Sperre(uint32_t, uint64_t stufe, D3DLOCKED_RECT& gesperrt,
 }
 
 void Zarvo_Textur::Entsperre(uint32_t, uint64_t stufe) { textur->UnlockRect(UINT(stufe)); }
+
+bool Zarvo_Textur::SperreStufe(uint64_t stufe, TBereich& bereich) {
+  if (!(flags & FLAG_DYNAMISCH) || textur == nullptr || stufe >= mipAnzahl) return false;
+  D3DLOCKED_RECT gesperrt{};
+  if (FAILED(Sperre(0, stufe, gesperrt, nullptr, D3DLOCK_DISCARD))) return false;
+  bereich = TBereich(static_cast<uint8_t*>(gesperrt.pBits), StufenBreite(stufe), StufenHoehe(stufe), uint64_t(gesperrt.Pitch), format);
+  return true;
+}
+
+void Zarvo_Textur::EntsperreStufe(uint64_t stufe) {
+  if (textur) Entsperre(0, stufe);
+}
 
 void Zarvo_Textur::MeldeTemporaerFehler(uint32_t, uint64_t stufe) {
   g_Log.Schreibe("!Zarvo_Textur::InternSchreibeInhalt( %d, %d, %d, ...): Erzeugen der temporären Textur gescheitert.", int(stufe),

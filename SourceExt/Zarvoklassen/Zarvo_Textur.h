@@ -14,6 +14,12 @@ class Zarvo_Textur : public Zarvo_TexturBasis {
   // Writes a region into the top-left corner of mip level `stufe`.
   void InternSchreibeInhalt(uint64_t stufe, const TBereich& bereich) { SchreibeInhalt(0, stufe, bereich); }
   TBereich KopieAlsBereich(uint64_t stufe) const { return Zarvo_TexturBasis::KopieAlsBereich(0, stufe); }
+  // Dynamic textures: locks mip level `stufe` whole for writing, its old contents discarded, and
+  // gives it as a region at the device's pitch. False (nothing locked) for another texture,
+  // without a device texture or when the device refuses. Every successful lock is ended by
+  // EntsperreStufe, which hands the level to the device.
+  bool SperreStufe(uint64_t stufe, TBereich& bereich);
+  void EntsperreStufe(uint64_t stufe);
 
   d3d9::IDirect3DBaseTexture9* GeraeteBasis() const override { return textur; }
   d3d9::IDirect3DSurface9* HoleOberflaeche(uint32_t seite, uint64_t stufe) override;

@@ -2,11 +2,13 @@
 // scene bracket, Clear, the device block and the report of live objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
 #include "GeraeteParameter.h"
 #include "Plattform/d3d9/null/NullGeraet.h"
+#include "Plattform/d3d9/objekt.h"
 #include "Plattform/d3dx9/d3dx9.h"
 
 using namespace d3d9;
@@ -336,6 +338,25 @@ TEST_F(NullGeraetTest, ProfileAusDenCaps) {
   Oeffne(TestParameter(8, 8), alt);
   EXPECT_EQ(d3dx9::D3DXGetVertexShaderProfile(geraet), nullptr);
   EXPECT_STREQ(d3dx9::D3DXGetPixelShaderProfile(geraet), "ps_3_0");
+}
+
+// Surface memory comes zeroed without being written: a fresh block of any size reads as zeros,
+// and one sized again after writes is zero again, at the same size (cleared in place) as at
+// another (a fresh block); it compares with plain byte vectors by content.
+TEST(HostSpeicher, ImmerGenulltAuchNachSchreiben) {
+  Konto konto;
+  HostSpeicher speicher;
+  const auto nullen = [&] { return std::all_of(speicher.begin(), speicher.end(), [](uint8_t b) { return b == 0; }); };
+  for (uint64_t bytes : {uint64_t(4096), uint64_t(4096), uint64_t(64) << 20, uint64_t(100)}) {
+    BelegeHostSpeicher(konto, speicher, bytes);
+    ASSERT_EQ(speicher.size(), bytes);
+    EXPECT_TRUE(nullen()) << bytes;
+    std::fill(speicher.begin(), speicher.end(), uint8_t(0xA7));
+  }
+  EXPECT_TRUE(speicher == std::vector<uint8_t>(100, 0xA7));
+  EXPECT_FALSE(speicher == std::vector<uint8_t>(99, 0xA7));
+  konto.hostGrenze = 50;
+  EXPECT_THROW(BelegeHostSpeicher(konto, speicher, 51), std::bad_alloc);
 }
 
 TEST(NullFabrik, TiefenFormateUndAdapter) {

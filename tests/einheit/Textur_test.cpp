@@ -205,6 +205,47 @@ TEST_F(TexturTest, Schreibwege) {
   for (Zarvo_Textur* t : {dyn, fest, dxt}) kontext->GibFrei(t);
 }
 
+// Locking a level whole: a dynamic texture hands out the device's level at its pitch, once with
+// discard, and the written pixels are the level's after the unlock; any other texture, a level
+// beyond the chain and an evicted texture refuse without locking.
+TEST_F(TexturTest, SperreStufeGibtDieGanzeStufe) {
+  Zarvo_Textur* dyn = kontext->ErzeugeTextur(64, 32, 0, DYN | FLUECHTIG | MIPS, {});
+  ASSERT_EQ(dyn->mipAnzahl, 7u);
+  for (uint64_t stufe : {0u, 2u}) {
+    TBereich b;
+    ASSERT_TRUE(dyn->SperreStufe(stufe, b)) << stufe;
+    null::Oberflaeche& ebene = *Geraetetextur(*dyn).Ebene(UINT(stufe));
+    EXPECT_EQ(b.Daten(), ebene.bytes.data()) << stufe;
+    EXPECT_EQ(b.Breite(), 64u >> stufe);
+    EXPECT_EQ(b.Hoehe(), 32u >> stufe);
+    EXPECT_EQ(b.Pitch(), uint64_t(ebene.Abstand()));
+    EXPECT_EQ(b.Format(), PXFMT_A8R8G8B8);
+    for (uint64_t y = 0; y < b.Hoehe(); ++y)
+      for (uint64_t x = 0; x < b.Breite(); ++x) {
+        const uint32_t wert = uint32_t(y * 100 + x);
+        std::memcpy(b.Daten() + y * b.Pitch() + 4 * x, &wert, 4);
+      }
+    EXPECT_TRUE(ebene.gesperrt);
+    dyn->EntsperreStufe(stufe);
+    EXPECT_FALSE(ebene.gesperrt);
+    EXPECT_EQ(ebene.sperren, 1) << stufe;
+    EXPECT_EQ(ebene.letzteSperrFlags, D3DLOCK_DISCARD);
+    EXPECT_TRUE(ebene.letzteSperreGanz);
+    uint32_t texel = 0;
+    std::memcpy(&texel, ebene.bytes.data() + 5 * ebene.Abstand() + 4 * 3, 4);
+    EXPECT_EQ(texel, 503u) << stufe;
+  }
+  TBereich b;
+  EXPECT_FALSE(dyn->SperreStufe(7, b)) << "beyond the chain";
+  Zarvo_Bild bild = Muster(8, 8, 1);
+  Zarvo_Textur* fest = kontext->ErzeugeTextur(8, 8, 1, 0, Zarvo_TexturVorgabe(bild, 0));
+  EXPECT_FALSE(fest->SperreStufe(0, b)) << "not dynamic";
+  EXPECT_EQ(Geraetetextur(*fest).Ebene(0)->sperren, 0);
+  dyn->VorZuruecksetzen();
+  EXPECT_FALSE(dyn->SperreStufe(0, b)) << "evicted";
+  for (Zarvo_Textur* t : {dyn, fest}) kontext->GibFrei(t);
+}
+
 TEST_F(TexturTest, RueckkehrNachAuslagerungUndReset) {
   Zarvo_Bild bild = Muster(64, 64, 1, 3);
   Zarvo_Textur* automatisch = kontext->ErzeugeTextur(64, 64, 0, 0, Zarvo_TexturVorgabe(bild, 0));

@@ -621,21 +621,31 @@ HRESULT Geraet::GetRenderState(D3DRENDERSTATETYPE zustand, DWORD* wert) {
   return D3D_OK;
 }
 
+namespace {
+// Blending source × 1 + target × 0 for colour and alpha writes the source as it is: GL draws it
+// without blending, so the rasteriser need not read the target.
+bool KopiertQuelle(const std::array<uint32_t, 12>& blend) {
+  return blend[1] == GL_ONE && blend[2] == GL_ZERO && blend[3] == GL_FUNC_ADD && blend[4] == GL_ONE && blend[5] == GL_ZERO &&
+         blend[6] == GL_FUNC_ADD;
+}
+}  // namespace
+
 void Geraet::LoeseBlendUndTiefeAuf() {
   const auto r = [&](D3DRENDERSTATETYPE z) { return renderStates[z]; };
   const bool getrennt = r(D3DRS_SEPARATEALPHABLENDENABLE) != 0;
-  const std::array<uint32_t, 12> blend = {r(D3DRS_ALPHABLENDENABLE) != 0,
-                                          BlendFaktor(r(D3DRS_SRCBLEND)),
-                                          BlendFaktor(r(D3DRS_DESTBLEND)),
-                                          BlendOp(r(D3DRS_BLENDOP)),
-                                          BlendFaktor(getrennt ? r(D3DRS_SRCBLENDALPHA) : r(D3DRS_SRCBLEND)),
-                                          BlendFaktor(getrennt ? r(D3DRS_DESTBLENDALPHA) : r(D3DRS_DESTBLEND)),
-                                          BlendOp(getrennt ? r(D3DRS_BLENDOPALPHA) : r(D3DRS_BLENDOP)),
-                                          r(D3DRS_COLORWRITEENABLE),
-                                          r(D3DRS_ZENABLE) != 0,
-                                          r(D3DRS_ZWRITEENABLE) != 0,
-                                          Vergleich(r(D3DRS_ZFUNC)),
-                                          0};
+  std::array<uint32_t, 12> blend = {r(D3DRS_ALPHABLENDENABLE) != 0,
+                                    BlendFaktor(r(D3DRS_SRCBLEND)),
+                                    BlendFaktor(r(D3DRS_DESTBLEND)),
+                                    BlendOp(r(D3DRS_BLENDOP)),
+                                    BlendFaktor(getrennt ? r(D3DRS_SRCBLENDALPHA) : r(D3DRS_SRCBLEND)),
+                                    BlendFaktor(getrennt ? r(D3DRS_DESTBLENDALPHA) : r(D3DRS_DESTBLEND)),
+                                    BlendOp(getrennt ? r(D3DRS_BLENDOPALPHA) : r(D3DRS_BLENDOP)),
+                                    r(D3DRS_COLORWRITEENABLE),
+                                    r(D3DRS_ZENABLE) != 0,
+                                    r(D3DRS_ZWRITEENABLE) != 0,
+                                    Vergleich(r(D3DRS_ZFUNC)),
+                                    0};
+  if (KopiertQuelle(blend)) blend[0] = 0;
   const std::array<uint32_t, 6> raster = {r(D3DRS_CULLMODE), r(D3DRS_FILLMODE), 0, 0, 0, 0};
   if (!schatten.gueltig || blend != schatten.blend) {
     if (blend[0]) glEnable(GL_BLEND);

@@ -65,7 +65,7 @@ class Flaeche final : public IDirect3DSurface9, public Objekt {
   TexturKern* textur = nullptr;  // for levels
   GLenum ziel = 0;               // GL_TEXTURE_2D or a cube face
   UINT level = 0;
-  std::vector<uint8_t> speicher;  // lock memory; the contents of system-memory surfaces
+  HostSpeicher speicher;  // lock memory; the contents of system-memory surfaces
   bool gesperrt = false;
   bool nurLesen = false;
   RECT gesperrterBereich{};  // of the current lock, in whole blocks

@@ -219,7 +219,7 @@ class Oberflaeche final : public IDirect3DSurface9, public Objekt {
   UINT hoehe;
   DWORD usage;
   D3DRESOURCETYPE typ;  // TEXTURE or CUBETEXTURE when it is a level, else SURFACE
-  std::vector<uint8_t> bytes;
+  HostSpeicher bytes;
   bool gesperrt = false;
   // The last lock: its flags and rectangle (null rectangle = whole surface).
   int sperren = 0;
