@@ -104,7 +104,8 @@ Generator::Erbauer Generator::StandardErbauer() {
   return {PatchErbauer::Flaeche, PatchErbauer::Gitter, {}, PatchErbauer::Hebel, PatchErbauer::Knopf, BaumErzeuger::Erzeuge, {}};
 }
 
-Generator::Generator(RenderInstanzPool& pool, Erbauer erbauer) : pool(pool), stapel(256), erbauer(std::move(erbauer)) {
+Generator::Generator(RenderInstanzPool& pool, Erbauer erbauer)
+    : pool(pool), stapel(256), erbauer(std::move(erbauer)), offenGrenze(2ull * Zarvo_Parallel::ProzessorAnzahl()) {
   if (Zarvo_ZeichenKontext* kontext = Zarvo_Screen3D::GibZeichenKontext())
     alphaZustand = kontext->ErzeugeAlphaZustand(Zarvo_AlphaZustand::Beschreibung(0, 1, 0));
   stapel.alphaZustand = alphaZustand;
@@ -317,7 +318,7 @@ void Generator::EntfernePatch(uint32_t key) {
 void Generator::AktualisierePatches(BVektor3<float> position) {
   ++planungen;
   if (stopp.load() != 0 || g_Parallel == nullptr) return;
-  if (offen.anzahl.load() >= 2ull * Zarvo_Parallel::ProzessorAnzahl()) return;
+  if (offen.anzahl.load() >= offenGrenze) return;
   Kandidaten kandidaten;
   for (const auto& [key, anforderung] : anforderungen) {
     const BVektor3<float> d = anforderung.mitte - position;

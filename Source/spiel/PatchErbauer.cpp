@@ -221,7 +221,9 @@ FertigerPatch BaueFlaecheMit(uint32_t key, uint32_t stufe, uint32_t generation, 
   const uint32_t grund = f.material != 0 ? 0xFF998877u : n.y > 0.99f ? 0xFFFFFFFFu : 0xFF88AA88u;
   d.farbe = GefuelltesBild(S, grund);
   d.normale = BildFuerAllePixel(S);
-  std::vector<V3> relief(size_t(S) * S);
+  // The rasteriser writes every entry (see above) before the painters and the normals read them.
+  const Reliefpuffer puffer(size_t(S) * S);
+  const std::span<V3> relief = puffer.Alle();
   Rastere(d.vertices, d.indices, S, [&](int x, int y, const RasterDreieck& dreieck, float, float l1, float l2) {
     relief[size_t(y) * S + uint32_t(x)] = dreieck.Punkt(l1, l2);
   });

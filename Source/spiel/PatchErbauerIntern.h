@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <experimental/simd>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -92,12 +94,18 @@ void TexelAnteile(uint32_t S, float versatz, std::vector<float>& anteile);
 // centre passes the test (λ1 > −0.01, λ2 > −0.01, λ1 + λ2 < 1.02; λ1 weighs the second vertex,
 // λ2 the third): proTexel(x, y, dreieck, λ0, λ1, λ2). A texel in several triangles is visited once
 // per triangle, the last visit last. Triangles whose texture area is zero or not finite are
-// skipped.
+// skipped. A row's texels are tested RasterLanes::size() at a time, each lane with the operations
+// of the one-texel test in the same order, so the visits and their weights are the same bytes.
+using RasterLanes = std::experimental::native_simd<float>;
 template <class F>
 void Rastere(std::span<const WeltVertex> vertices, std::span<const uint32_t> indices, uint32_t S, F&& proTexel) {
+  namespace stdx = std::experimental;
+  constexpr uint32_t L = uint32_t(RasterLanes::size());
   const float seite = float(S);
-  std::vector<float> mitten;
-  TexelAnteile(S, 0.5f, mitten);
+  // Texel centres (k + 0.5)/S, with one group of lanes past the last texel to load from.
+  std::vector<float> mitten(size_t(S) + L);
+  for (uint32_t k = 0; k < mitten.size(); ++k) mitten[k] = (float(k) + 0.5f) / seite;
+  const RasterLanes spalte([](auto i) { return float(i); });
   auto box = [&](float a, float b, float c, int& von, int& bis) {
     const float lo = std::min({a, b, c}) * seite, hi = std::max({a, b, c}) * seite + 0.999f;
     von = int(std::clamp(lo, 0.0f, seite));  // NaN was refused before
@@ -116,11 +124,15 @@ void Rastere(std::span<const WeltVertex> vertices, std::span<const uint32_t> ind
     box(a.v, b.v, c.v, y0, y1);
     for (int y = y0; y < y1; ++y) {
       const float dv = mitten[size_t(y)] - a.v;
-      for (int x = x0; x < x1; ++x) {
-        const float du = mitten[size_t(x)] - a.u;
-        const float l1 = (du * e2v - dv * e2u) * kehr;
-        const float l2 = (e1u * dv - e1v * du) * kehr;
-        if (l1 > -0.01f && l2 > -0.01f && l1 + l2 < 1.02f) proTexel(x, y, dreieck, 1.0f - l1 - l2, l1, l2);
+      const float dvE2u = dv * e2u, e1uDv = e1u * dv;
+      for (int x = x0; x < x1; x += int(L)) {
+        const RasterLanes du = RasterLanes(&mitten[size_t(x)], stdx::element_aligned) - a.u;
+        const RasterLanes l1 = (du * e2v - dvE2u) * kehr;
+        const RasterLanes l2 = (e1uDv - e1v * du) * kehr;
+        const auto innen = l1 > -0.01f && l2 > -0.01f && l1 + l2 < 1.02f && spalte < float(x1 - x);
+        if (stdx::none_of(innen)) continue;
+        for (uint32_t i = 0; i < L; ++i)
+          if (innen[i]) proTexel(x + int(i), y, dreieck, 1.0f - l1[i] - l2[i], float(l1[i]), float(l2[i]));
       }
     }
   }
@@ -135,6 +147,22 @@ void BerechneReliefNormalen(std::span<const V3> relief, uint32_t S, float vorzei
 // That map's pixel (x, y) alone: the reference the whole-map pass, which does the texels inside
 // the border several at a time, equals byte for byte.
 uint32_t ReliefNormale(std::span<const V3> relief, uint32_t S, uint32_t x, uint32_t y, float vorzeichen);
+
+// A position buffer whose entries are left unset, for a pass that writes every one before any is
+// read (the face's rasteriser reaches every texel): no S² zeros written first. V3 is an
+// implicit-lifetime type, so the storage holds its objects.
+class Reliefpuffer {
+ public:
+  explicit Reliefpuffer(size_t anzahl) : daten(static_cast<V3*>(::operator new(anzahl * sizeof(V3)))), anzahl(anzahl) {}
+  ~Reliefpuffer() { ::operator delete(daten); }
+  Reliefpuffer(const Reliefpuffer&) = delete;
+  Reliefpuffer& operator=(const Reliefpuffer&) = delete;
+  std::span<V3> Alle() const { return {daten, anzahl}; }
+
+ private:
+  V3* daten;
+  size_t anzahl;
+};
 
 // Each vertex onto the relief: position = entry (column (int)(u · S), row (int)(v · S)).
 void SetzeAufRelief(std::vector<WeltVertex>& vertices, std::span<const V3> relief, uint32_t S);
