@@ -65,8 +65,16 @@ std::string ResetHindernisse(const Konto& konto);
 // Charges `bytes` unless the budget (0 = none) would be passed.
 HRESULT Belaste(Konto& konto, uint64_t bytes);
 
-// Allocates zeroed memory (calloc): a large block arrives as untouched zero pages, so a big
-// surface costs no pass over its bytes until they are written. Value-initialising an element
+// Zeroed memory that costs no pass over its bytes until they are written: calloc, and for a block
+// of several megabytes a mapping of its own in large pages, whose first writes fault once per
+// 2 MiB instead of once per 4 KiB (the address checker's builds keep calloc, which it watches).
+// HoleNullSpeicher gives null when the memory cannot be had; GibNullSpeicherFrei takes the size
+// it was asked for.
+void* HoleNullSpeicher(size_t bytes);
+void GibNullSpeicherFrei(void* speicher, size_t bytes) noexcept;
+
+// Allocates zeroed memory (HoleNullSpeicher): a large block arrives as untouched zero pages, so a
+// big surface costs no pass over its bytes until they are written. Value-initialising an element
 // therefore writes nothing; a vector of it is only ever sized fresh (BelegeHostSpeicher).
 template <class T>
 struct NullendeZuteilung {
@@ -75,11 +83,12 @@ struct NullendeZuteilung {
   template <class U>
   NullendeZuteilung(const NullendeZuteilung<U>&) noexcept {}
   T* allocate(size_t n) {
-    void* p = std::calloc(n, sizeof(T));
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    void* p = HoleNullSpeicher(n * sizeof(T));
     if (p == nullptr) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
-  void deallocate(T* p, size_t) noexcept { std::free(p); }
+  void deallocate(T* p, size_t n) noexcept { GibNullSpeicherFrei(p, n * sizeof(T)); }
   template <class U>
   void construct(U*) noexcept {}  // the memory is zero already
   template <class U, class... A>
