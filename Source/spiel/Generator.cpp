@@ -105,7 +105,7 @@ Generator::Erbauer Generator::StandardErbauer() {
 }
 
 Generator::Generator(RenderInstanzPool& pool, Erbauer erbauer)
-    : pool(pool), stapel(256), erbauer(std::move(erbauer)), offenGrenze(2ull * Zarvo_Parallel::ProzessorAnzahl()) {
+    : pool(pool), stapel(256), erbauer(std::move(erbauer)) {
   if (Zarvo_ZeichenKontext* kontext = Zarvo_Screen3D::GibZeichenKontext())
     alphaZustand = kontext->ErzeugeAlphaZustand(Zarvo_AlphaZustand::Beschreibung(0, 1, 0));
   stapel.alphaZustand = alphaZustand;
@@ -318,7 +318,7 @@ void Generator::EntfernePatch(uint32_t key) {
 void Generator::AktualisierePatches(BVektor3<float> position) {
   ++planungen;
   if (stopp.load() != 0 || g_Parallel == nullptr) return;
-  if (offen.anzahl.load() >= offenGrenze) return;
+  if (offen.anzahl.load() >= 2ull * Zarvo_Parallel::ProzessorAnzahl()) return;
   Kandidaten kandidaten;
   for (const auto& [key, anforderung] : anforderungen) {
     const BVektor3<float> d = anforderung.mitte - position;

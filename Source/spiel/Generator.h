@@ -378,8 +378,6 @@ class Generator {
   Zarvo_SpriteStapel stapel;
 
   const Erbauer erbauer;
-  // 2 x the processors the system reports, read once: no job starts while as many are pending.
-  const uint64_t offenGrenze;
   uint32_t generationsZaehler = 1;  // main thread; the last generation given
   uint64_t auftragsZaehler = 0;     // main thread; the last job number given
   uint64_t planungen = 0;           // main thread; AktualisierePatches calls so far
