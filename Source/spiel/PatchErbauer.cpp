@@ -25,9 +25,9 @@ Zarvo_Bild GefuelltesBild(uint32_t seite, uint32_t farbe) {
 
 Zarvo_Bild BildFuerAllePixel(uint32_t seite) { return Zarvo_Bild(seite, seite, PXFMT_A8R8G8B8, 1); }
 
-void TexelAnteile(uint32_t S, float versatz, std::vector<float>& anteile) {
-  anteile.resize(S);
-  for (uint32_t k = 0; k < S; ++k) anteile[k] = (float(k) + versatz) / float(S);
+void TexelAnteile(uint32_t S, float versatz, std::vector<float>& anteile, uint32_t darueber) {
+  anteile.resize(size_t(S) + darueber);
+  for (uint32_t k = 0; k < anteile.size(); ++k) anteile[k] = (float(k) + versatz) / float(S);
 }
 
 FertigerPatch LeererDatensatz(uint32_t key, uint32_t stufe, uint32_t generation) {

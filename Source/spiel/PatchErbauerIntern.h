@@ -86,9 +86,10 @@ struct RasterDreieck {
   V3 Punkt(float l1, float l2) const { return p0 + kante1 * l1 + kante2 * l2; }
 };
 
-// (k + versatz)/S for k in [0, S): the texture coordinates of the texel corners (versatz 0) or
-// centres (0.5) of a side S, computed once per pass instead of per texel.
-void TexelAnteile(uint32_t S, float versatz, std::vector<float>& anteile);
+// (k + versatz)/S for k in [0, S + darueber): the texture coordinates of the texel corners
+// (versatz 0) or centres (0.5) of a side S, and of `darueber` more past its end, computed once per
+// pass instead of per texel.
+void TexelAnteile(uint32_t S, float versatz, std::vector<float>& anteile, uint32_t darueber = 0);
 
 // For each triangle in index order and each texel (x, y) of its texel box clipped to [0, S)² whose
 // centre passes the test (λ1 > −0.01, λ2 > −0.01, λ1 + λ2 < 1.02; λ1 weighs the second vertex,
@@ -102,9 +103,9 @@ void Rastere(std::span<const WeltVertex> vertices, std::span<const uint32_t> ind
   namespace stdx = std::experimental;
   constexpr uint32_t L = uint32_t(RasterLanes::size());
   const float seite = float(S);
-  // Texel centres (k + 0.5)/S, with one group of lanes past the last texel to load from.
-  std::vector<float> mitten(size_t(S) + L);
-  for (uint32_t k = 0; k < mitten.size(); ++k) mitten[k] = (float(k) + 0.5f) / seite;
+  // Texel centres, with one group of lanes past the last texel to load from.
+  std::vector<float> mitten;
+  TexelAnteile(S, 0.5f, mitten, L);
   const RasterLanes spalte([](auto i) { return float(i); });
   auto box = [&](float a, float b, float c, int& von, int& bis) {
     const float lo = std::min({a, b, c}) * seite, hi = std::max({a, b, c}) * seite + 0.999f;
