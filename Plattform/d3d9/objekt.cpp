@@ -1,46 +1,37 @@
 #include "Plattform/d3d9/objekt.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 
+#include "Plattform/d3d9/BlockVorrat.h"
 #include "Plattform/system/FaserMelder.h"
 
 namespace d3d9 {
 
 namespace {
 
-constexpr size_t GROSSE_SEITE = size_t(2) << 20;
 constexpr size_t GROSSER_BLOCK = size_t(4) << 20;
+constexpr size_t VORRAT_GRENZE = size_t(256) << 20;  // a staging pair of 4096² textures with their chains
 
-size_t AufGrosseSeiten(size_t bytes) { return (bytes + GROSSE_SEITE - 1) & ~(GROSSE_SEITE - 1); }
 bool InGrossenSeiten(size_t bytes) { return !win32::MIT_ADRESS_PRUEFER && bytes >= GROSSER_BLOCK; }
 
-// A mapping one large page longer than asked, trimmed to start and end on large-page bounds.
-void* BildeGrosseSeiten(size_t laenge) {
-  void* roh = mmap(nullptr, laenge + GROSSE_SEITE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (roh == MAP_FAILED) return nullptr;
-  const uintptr_t anfang = (uintptr_t(roh) + GROSSE_SEITE - 1) & ~uintptr_t(GROSSE_SEITE - 1);
-  const size_t vorn = anfang - uintptr_t(roh);
-  if (vorn != 0) munmap(roh, vorn);
-  munmap(reinterpret_cast<void*>(anfang + laenge), GROSSE_SEITE - vorn);
-  madvise(reinterpret_cast<void*>(anfang), laenge, MADV_HUGEPAGE);  // a hint: small pages otherwise
-  return reinterpret_cast<void*>(anfang);
+// Never destroyed: surfaces may be freed by other static objects' destructors at exit.
+BlockVorrat& GrosseBloecke() {
+  static BlockVorrat* vorrat = new BlockVorrat(VORRAT_GRENZE);
+  return *vorrat;
 }
 
 }  // namespace
 
 void* HoleNullSpeicher(size_t bytes) {
   if (!InGrossenSeiten(bytes)) return std::calloc(bytes, 1);
-  if (bytes > SIZE_MAX - 2 * GROSSE_SEITE) return nullptr;
-  return BildeGrosseSeiten(AufGrosseSeiten(bytes));
+  return GrosseBloecke().Hole(bytes);
 }
 
 void GibNullSpeicherFrei(void* speicher, size_t bytes) noexcept {
   if (speicher == nullptr) return;
   if (InGrossenSeiten(bytes))
-    munmap(speicher, AufGrosseSeiten(bytes));
+    GrosseBloecke().GibFrei(speicher);
   else
     std::free(speicher);
 }

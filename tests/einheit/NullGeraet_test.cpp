@@ -2,11 +2,14 @@
 // scene bracket, Clear, the device block and the report of live objects.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
 
 #include "GeraeteParameter.h"
+#include "Plattform/d3d9/BlockVorrat.h"
 #include "Plattform/d3d9/null/NullGeraet.h"
 #include "Plattform/d3d9/objekt.h"
 #include "Plattform/d3dx9/d3dx9.h"
@@ -357,6 +360,54 @@ TEST(HostSpeicher, ImmerGenulltAuchNachSchreiben) {
   EXPECT_FALSE(speicher == std::vector<uint8_t>(99, 0xA7));
   konto.hostGrenze = 50;
   EXPECT_THROW(BelegeHostSpeicher(konto, speicher, 51), std::bad_alloc);
+}
+
+// A freed block serves the next request it fits, the smallest such first, and comes back zeroed
+// over every byte asked for, without the pages never written being made present; past the bound,
+// or when no kept block fits a request, the oldest freed blocks are given back to the system.
+TEST(BlockVorrat, NimmtFreieBloeckeWiederUndHaeltDieGrenze) {
+  constexpr size_t MiB = size_t(1) << 20;
+  BlockVorrat vorrat(20 * MiB);
+  const auto gefuellt = [&](size_t bytes) {
+    auto* b = static_cast<uint8_t*>(vorrat.Hole(bytes));
+    if (b != nullptr) std::memset(b, 0xA7, bytes);
+    return b;
+  };
+  const auto nullen = [](const uint8_t* b, size_t bytes) { return std::all_of(b, b + bytes, [](uint8_t x) { return x == 0; }); };
+  uint8_t* sechs = gefuellt(5 * MiB + 1);  // six MiB of large pages
+  uint8_t* acht = static_cast<uint8_t*>(vorrat.Hole(8 * MiB));
+  ASSERT_TRUE(sechs != nullptr && acht != nullptr);
+  std::memset(acht, 0xA7, 4 * MiB);  // the upper half never written
+  vorrat.GibFrei(acht);
+  vorrat.GibFrei(sechs);
+  EXPECT_EQ(vorrat.BytesImVorrat(), 14 * MiB);
+
+  uint8_t* klein = static_cast<uint8_t*>(vorrat.Hole(4 * MiB));  // both fit: the smaller serves
+  EXPECT_EQ(klein, sechs);
+  EXPECT_TRUE(nullen(klein, 4 * MiB));
+  uint8_t* wieder = static_cast<uint8_t*>(vorrat.Hole(7 * MiB));
+  ASSERT_EQ(wieder, acht);
+  std::vector<unsigned char> da(2 * MiB / 4096);
+  ASSERT_EQ(mincore(wieder + 6 * MiB, 2 * MiB, da.data()), 0);
+  EXPECT_TRUE(std::none_of(da.begin(), da.end(), [](unsigned char d) { return d & 1; }));
+  EXPECT_TRUE(nullen(wieder, 7 * MiB));
+  EXPECT_EQ(vorrat.BytesImVorrat(), 0u);
+  uint8_t* neu = static_cast<uint8_t*>(vorrat.Hole(6 * MiB));  // nothing kept: a new mapping
+  ASSERT_NE(neu, nullptr);
+  EXPECT_TRUE(neu != klein && neu != wieder);
+
+  uint8_t* zehn = gefuellt(10 * MiB);
+  ASSERT_NE(zehn, nullptr);
+  vorrat.GibFrei(klein);   // 6 MiB kept
+  vorrat.GibFrei(wieder);  // 14 MiB kept
+  vorrat.GibFrei(neu);     // 20 MiB kept, the bound
+  EXPECT_EQ(vorrat.BytesImVorrat(), 20 * MiB);
+  vorrat.GibFrei(zehn);  // 30 MiB: the oldest two go
+  EXPECT_EQ(vorrat.BytesImVorrat(), 16 * MiB);
+  uint8_t* gross = gefuellt(18 * MiB);  // fits none: the kept blocks go before it is mapped
+  ASSERT_NE(gross, nullptr);
+  EXPECT_EQ(vorrat.BytesImVorrat(), 0u);
+  vorrat.GibFrei(gross);
 }
 
 TEST(NullFabrik, TiefenFormateUndAdapter) {

@@ -1,0 +1,129 @@
+#include "Plattform/d3d9/BlockVorrat.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace d3d9 {
+
+namespace {
+
+size_t AufGrosseSeiten(size_t bytes) { return (bytes + BlockVorrat::GROSSE_SEITE - 1) & ~(BlockVorrat::GROSSE_SEITE - 1); }
+
+// A mapping one large page longer than asked, trimmed to start and end on large-page bounds.
+void* BildeGrosseSeiten(size_t laenge) {
+  constexpr size_t SEITE = BlockVorrat::GROSSE_SEITE;
+  void* roh = mmap(nullptr, laenge + SEITE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (roh == MAP_FAILED) return nullptr;
+  const uintptr_t anfang = (uintptr_t(roh) + SEITE - 1) & ~uintptr_t(SEITE - 1);
+  const size_t vorn = anfang - uintptr_t(roh);
+  if (vorn != 0) munmap(roh, vorn);
+  munmap(reinterpret_cast<void*>(anfang + laenge), SEITE - vorn);
+  madvise(reinterpret_cast<void*>(anfang), laenge, MADV_HUGEPAGE);  // a hint: small pages otherwise
+  return reinterpret_cast<void*>(anfang);
+}
+
+// Zeroes the first `bytes` of a kept block where its pages are present: a page never written, or
+// given back, is still a zero page the system fills on first use, and clearing it would only
+// make the system provide it now.
+void NulleBelegteSeiten(void* anfang, size_t bytes) {
+  constexpr size_t SEITE = 4096;
+  const size_t seiten = (bytes + SEITE - 1) / SEITE;
+  std::vector<unsigned char> da(seiten);
+  auto* basis = static_cast<unsigned char*>(anfang);
+  if (mincore(anfang, seiten * SEITE, da.data()) != 0) {
+    std::memset(anfang, 0, bytes);
+    return;
+  }
+  for (size_t s = 0; s < seiten;) {
+    if ((da[s] & 1) == 0) {
+      ++s;
+      continue;
+    }
+    size_t ende = s;
+    while (ende < seiten && (da[ende] & 1) != 0) ++ende;
+    std::memset(basis + s * SEITE, 0, std::min(ende * SEITE, bytes) - s * SEITE);
+    s = ende;
+  }
+}
+
+}  // namespace
+
+BlockVorrat::BlockVorrat(size_t grenze) : grenze(grenze) {}
+
+BlockVorrat::~BlockVorrat() {
+  for (const Block& b : frei) munmap(b.anfang, b.laenge);
+}
+
+void BlockVorrat::SchrumpfeAuf(size_t ziel) noexcept {
+  size_t alte = 0;
+  for (; freiBytes > ziel; ++alte) {
+    munmap(frei[alte].anfang, frei[alte].laenge);
+    freiBytes -= frei[alte].laenge;
+  }
+  frei.erase(frei.begin(), frei.begin() + ptrdiff_t(alte));
+}
+
+bool BlockVorrat::NimmAusVorrat(size_t laenge, Block& block) {
+  std::lock_guard<std::mutex> halt(sperre);
+  size_t beste = frei.size();
+  for (size_t i = 0; i < frei.size(); ++i)
+    if (frei[i].laenge >= laenge && (beste == frei.size() || frei[i].laenge < frei[beste].laenge)) beste = i;
+  if (beste == frei.size()) {
+    // The system hands a new mapping the pages given back last, which are the cheapest to have.
+    SchrumpfeAuf(freiBytes > laenge ? freiBytes - laenge : 0);
+    return false;
+  }
+  block = frei[beste];
+  vergeben.emplace(block.anfang, block.laenge);  // first: a throw leaves the block kept
+  frei.erase(frei.begin() + ptrdiff_t(beste));
+  freiBytes -= block.laenge;
+  return true;
+}
+
+void* BlockVorrat::Hole(size_t bytes) {
+  if (bytes == 0 || bytes > SIZE_MAX - 2 * GROSSE_SEITE) return nullptr;
+  const size_t laenge = AufGrosseSeiten(bytes);
+  Block block{};
+  if (NimmAusVorrat(laenge, block)) {
+    NulleBelegteSeiten(block.anfang, bytes);  // only what was asked for is ever seen
+    return block.anfang;
+  }
+  void* neu = BildeGrosseSeiten(laenge);
+  if (neu == nullptr) return nullptr;
+  try {
+    std::lock_guard<std::mutex> halt(sperre);
+    vergeben.emplace(neu, laenge);
+  } catch (const std::bad_alloc&) {
+    munmap(neu, laenge);
+    return nullptr;
+  }
+  return neu;
+}
+
+void BlockVorrat::GibFrei(void* block) noexcept {
+  if (block == nullptr) return;
+  std::lock_guard<std::mutex> halt(sperre);
+  const auto eintrag = vergeben.find(block);
+  if (eintrag == vergeben.end()) return;
+  const Block zurueck{block, eintrag->second};
+  vergeben.erase(eintrag);
+  try {
+    frei.push_back(zurueck);
+  } catch (const std::bad_alloc&) {
+    munmap(zurueck.anfang, zurueck.laenge);
+    return;
+  }
+  freiBytes += zurueck.laenge;
+  SchrumpfeAuf(grenze);
+}
+
+size_t BlockVorrat::BytesImVorrat() const {
+  std::lock_guard<std::mutex> halt(sperre);
+  return freiBytes;
+}
+
+}  // namespace d3d9

@@ -1,0 +1,49 @@
+#pragma once
+// Large blocks of zeroed memory for surface contents, each a mapping of its own in 2 MiB pages.
+// A freed block is kept, up to a bound, for the next request of a similar size: clearing warm
+// memory once costs less than a fresh mapping's page faults, and keeping the block spares the
+// unmapping, which makes every thread of the process flush its address translations.
+#include <cstddef>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace d3d9 {
+
+class BlockVorrat {
+ public:
+  static constexpr size_t GROSSE_SEITE = size_t(2) << 20;
+
+  // Keeps at most `grenze` bytes of freed blocks; the oldest go first.
+  explicit BlockVorrat(size_t grenze);
+  ~BlockVorrat();
+  BlockVorrat(const BlockVorrat&) = delete;
+  BlockVorrat& operator=(const BlockVorrat&) = delete;
+
+  // `bytes` zeroed bytes: the smallest kept block that holds them, else a new mapping. Null when
+  // no memory can be had.
+  void* Hole(size_t bytes);
+  // Takes back a block Hole gave.
+  void GibFrei(void* block) noexcept;
+  // The bytes of the freed blocks kept.
+  size_t BytesImVorrat() const;
+
+ private:
+  struct Block {
+    void* anfang;
+    size_t laenge;
+  };
+  // The smallest kept block of at least `laenge` bytes; when none is, the oldest kept blocks of
+  // `laenge` bytes are given back first. Both with the lock held.
+  bool NimmAusVorrat(size_t laenge, Block& block);
+  // Gives back the oldest kept blocks until at most `ziel` bytes are kept.
+  void SchrumpfeAuf(size_t ziel) noexcept;
+
+  const size_t grenze;
+  mutable std::mutex sperre;
+  std::vector<Block> frei;                     // oldest first
+  std::unordered_map<void*, size_t> vergeben;  // mapping length of every block given out
+  size_t freiBytes = 0;
+};
+
+}  // namespace d3d9
