@@ -11,10 +11,19 @@ namespace d3d9 {
 
 namespace {
 
-size_t AufGrosseSeiten(size_t bytes) { return (bytes + BlockVorrat::GROSSE_SEITE - 1) & ~(BlockVorrat::GROSSE_SEITE - 1); }
+// The mapping length of a block: whole pages, large ones from AB_GROSSEN_SEITEN on.
+size_t Laenge(size_t bytes) {
+  const size_t seite = bytes >= BlockVorrat::AB_GROSSEN_SEITEN ? BlockVorrat::GROSSE_SEITE : BlockVorrat::SEITE;
+  return (bytes + seite - 1) & ~(seite - 1);
+}
 
-// A mapping one large page longer than asked, trimmed to start and end on large-page bounds.
-void* BildeGrosseSeiten(size_t laenge) {
+// A mapping of `laenge` bytes; a long one starts and ends on large-page bounds (mapped one large
+// page longer and trimmed).
+void* BildeBlock(size_t laenge) {
+  if (laenge < BlockVorrat::AB_GROSSEN_SEITEN) {
+    void* block = mmap(nullptr, laenge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+  }
   constexpr size_t SEITE = BlockVorrat::GROSSE_SEITE;
   void* roh = mmap(nullptr, laenge + SEITE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (roh == MAP_FAILED) return nullptr;
@@ -30,7 +39,7 @@ void* BildeGrosseSeiten(size_t laenge) {
 // given back, is still a zero page the system fills on first use, and clearing it would only
 // make the system provide it now.
 void NulleBelegteSeiten(void* anfang, size_t bytes) {
-  constexpr size_t SEITE = 4096;
+  constexpr size_t SEITE = BlockVorrat::SEITE;
   const size_t seiten = (bytes + SEITE - 1) / SEITE;
   std::vector<unsigned char> da(seiten);
   auto* basis = static_cast<unsigned char*>(anfang);
@@ -71,7 +80,8 @@ bool BlockVorrat::NimmAusVorrat(size_t laenge, Block& block) {
   std::lock_guard<std::mutex> halt(sperre);
   size_t beste = frei.size();
   for (size_t i = 0; i < frei.size(); ++i)
-    if (frei[i].laenge >= laenge && (beste == frei.size() || frei[i].laenge < frei[beste].laenge)) beste = i;
+    if (frei[i].laenge >= laenge && frei[i].laenge / 4 <= laenge && (beste == frei.size() || frei[i].laenge < frei[beste].laenge))
+      beste = i;
   if (beste == frei.size()) {
     // The system hands a new mapping the pages given back last, which are the cheapest to have.
     SchrumpfeAuf(freiBytes > laenge ? freiBytes - laenge : 0);
@@ -86,13 +96,13 @@ bool BlockVorrat::NimmAusVorrat(size_t laenge, Block& block) {
 
 void* BlockVorrat::Hole(size_t bytes) {
   if (bytes == 0 || bytes > SIZE_MAX - 2 * GROSSE_SEITE) return nullptr;
-  const size_t laenge = AufGrosseSeiten(bytes);
+  const size_t laenge = Laenge(bytes);
   Block block{};
   if (NimmAusVorrat(laenge, block)) {
     NulleBelegteSeiten(block.anfang, bytes);  // only what was asked for is ever seen
     return block.anfang;
   }
-  void* neu = BildeGrosseSeiten(laenge);
+  void* neu = BildeBlock(laenge);
   if (neu == nullptr) return nullptr;
   try {
     std::lock_guard<std::mutex> halt(sperre);

@@ -1,8 +1,9 @@
 #pragma once
-// Large blocks of zeroed memory for surface contents, each a mapping of its own in 2 MiB pages.
-// A freed block is kept, up to a bound, for the next request of a similar size: clearing warm
-// memory once costs less than a fresh mapping's page faults, and keeping the block spares the
-// unmapping, which makes every thread of the process flush its address translations.
+// Blocks of zeroed memory for surface contents, each a mapping of its own; one of several
+// megabytes in 2 MiB pages. A freed block is kept, up to a bound, for the next request of a
+// similar size: clearing warm memory once costs less than a fresh mapping's page faults, and
+// keeping the block spares the unmapping, which makes every thread of the process flush its
+// address translations.
 #include <cstddef>
 #include <mutex>
 #include <unordered_map>
@@ -12,7 +13,9 @@ namespace d3d9 {
 
 class BlockVorrat {
  public:
+  static constexpr size_t SEITE = 4096;
   static constexpr size_t GROSSE_SEITE = size_t(2) << 20;
+  static constexpr size_t AB_GROSSEN_SEITEN = size_t(4) << 20;  // blocks from here on in large pages
 
   // Keeps at most `grenze` bytes of freed blocks; the oldest go first.
   explicit BlockVorrat(size_t grenze);
@@ -20,8 +23,8 @@ class BlockVorrat {
   BlockVorrat(const BlockVorrat&) = delete;
   BlockVorrat& operator=(const BlockVorrat&) = delete;
 
-  // `bytes` zeroed bytes: the smallest kept block that holds them, else a new mapping. Null when
-  // no memory can be had.
+  // `bytes` zeroed bytes: the smallest kept block that holds them and is at most four times their
+  // pages, else a new mapping. Null when no memory can be had.
   void* Hole(size_t bytes);
   // Takes back a block Hole gave.
   void GibFrei(void* block) noexcept;

@@ -10,13 +10,13 @@ namespace d3d9 {
 
 namespace {
 
-constexpr size_t GROSSER_BLOCK = size_t(4) << 20;
+constexpr size_t EIGENER_BLOCK = size_t(64) << 10;
 constexpr size_t VORRAT_GRENZE = size_t(256) << 20;  // a staging pair of 4096² textures with their chains
 
-bool InGrossenSeiten(size_t bytes) { return !win32::MIT_ADRESS_PRUEFER && bytes >= GROSSER_BLOCK; }
+bool InEigenemBlock(size_t bytes) { return !win32::MIT_ADRESS_PRUEFER && bytes >= EIGENER_BLOCK; }
 
 // Never destroyed: surfaces may be freed by other static objects' destructors at exit.
-BlockVorrat& GrosseBloecke() {
+BlockVorrat& Bloecke() {
   static BlockVorrat* vorrat = new BlockVorrat(VORRAT_GRENZE);
   return *vorrat;
 }
@@ -24,14 +24,14 @@ BlockVorrat& GrosseBloecke() {
 }  // namespace
 
 void* HoleNullSpeicher(size_t bytes) {
-  if (!InGrossenSeiten(bytes)) return std::calloc(bytes, 1);
-  return GrosseBloecke().Hole(bytes);
+  if (!InEigenemBlock(bytes)) return std::calloc(bytes, 1);
+  return Bloecke().Hole(bytes);
 }
 
 void GibNullSpeicherFrei(void* speicher, size_t bytes) noexcept {
   if (speicher == nullptr) return;
-  if (InGrossenSeiten(bytes))
-    GrosseBloecke().GibFrei(speicher);
+  if (InEigenemBlock(bytes))
+    Bloecke().GibFrei(speicher);
   else
     std::free(speicher);
 }

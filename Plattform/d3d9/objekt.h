@@ -65,11 +65,11 @@ std::string ResetHindernisse(const Konto& konto);
 // Charges `bytes` unless the budget (0 = none) would be passed.
 HRESULT Belaste(Konto& konto, uint64_t bytes);
 
-// Zeroed memory: calloc, and for a block of several megabytes a mapping in large pages
-// (BlockVorrat) that costs no pass over its bytes until they are written, or a freed one of a
-// similar size, warm and cleared once (the address checker's builds keep calloc, which it
-// watches). HoleNullSpeicher gives null when the memory cannot be had; GibNullSpeicherFrei takes
-// the size it was asked for.
+// Zeroed memory: calloc, and from 64 KiB on a block of a BlockVorrat, a mapping that costs no
+// pass over its bytes until they are written (in large pages from several megabytes on), or a
+// freed one of a similar size, warm and cleared once (the address checker's builds keep calloc,
+// which it watches). HoleNullSpeicher gives null when the memory cannot be had;
+// GibNullSpeicherFrei takes the size it was asked for.
 void* HoleNullSpeicher(size_t bytes);
 void GibNullSpeicherFrei(void* speicher, size_t bytes) noexcept;
 

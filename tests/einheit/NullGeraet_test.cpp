@@ -362,9 +362,10 @@ TEST(HostSpeicher, ImmerGenulltAuchNachSchreiben) {
   EXPECT_THROW(BelegeHostSpeicher(konto, speicher, 51), std::bad_alloc);
 }
 
-// A freed block serves the next request it fits, the smallest such first, and comes back zeroed
-// over every byte asked for, without the pages never written being made present; past the bound,
-// or when no kept block fits a request, the oldest freed blocks are given back to the system.
+// A freed block serves the next request it holds with at most four times its pages, the smallest
+// such first, and comes back zeroed over every byte asked for, without the pages never written
+// being made present; past the bound, or when no kept block fits a request, the oldest freed
+// blocks are given back to the system.
 TEST(BlockVorrat, NimmtFreieBloeckeWiederUndHaeltDieGrenze) {
   constexpr size_t MiB = size_t(1) << 20;
   BlockVorrat vorrat(20 * MiB);
@@ -408,6 +409,13 @@ TEST(BlockVorrat, NimmtFreieBloeckeWiederUndHaeltDieGrenze) {
   ASSERT_NE(gross, nullptr);
   EXPECT_EQ(vorrat.BytesImVorrat(), 0u);
   vorrat.GibFrei(gross);
+  uint8_t* viertel = gefuellt(4 * MiB);  // 18 MiB is more than four times as much: not taken
+  vorrat.GibFrei(viertel);
+  EXPECT_EQ(vorrat.BytesImVorrat(), 4 * MiB);
+  uint8_t* klein2 = static_cast<uint8_t*>(vorrat.Hole(MiB + 1));  // small pages, in the 4 MiB block
+  EXPECT_EQ(klein2, viertel);
+  EXPECT_TRUE(nullen(klein2, MiB + 1));
+  vorrat.GibFrei(klein2);
 }
 
 TEST(NullFabrik, TiefenFormateUndAdapter) {
