@@ -1,5 +1,6 @@
 #include "Plattform/system/Speicher.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -15,6 +16,17 @@
 
 namespace win32 {
 namespace {
+
+// The process heap keeps what is freed: blocks up to 32 MiB come from it rather than from mappings
+// of their own, and free memory at its top goes back to the system only past 128 MiB. The world's
+// builders make and drop images of several megabytes per job on every worker; each block given
+// back cost an unmapping that stops every thread of the process, and each new one page faults that
+// zero its pages again.
+[[maybe_unused]] const bool heapBehaeltFreies = [] {
+  mallopt(M_MMAP_THRESHOLD, HEAP_EIGENE_ABBILDUNG_AB);
+  mallopt(M_TRIM_THRESHOLD, int(128) << 20);
+  return true;
+}();
 
 // One batch. `anfang` is 0 for a free slot and 1 while a slot is being filled.
 struct Abbildung {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <map>
 
 #include "EigenerOrdner.h"
 #include "LogMitschnitt.h"
+#include "Plattform/system/FaserMelder.h"
 #include "Plattform/system/Ordner.h"
+#include "Plattform/system/Speicher.h"
 #include "Zarvo_Ausnahme.h"
 #include "Zarvo_Start.h"
 #include "Zarvo_System.h"
@@ -249,3 +252,18 @@ TEST_F(AktivZustand, BenachrichtigeUndBeende) {
 }
 
 }  // namespace
+
+// A block of several megabytes comes from the heap and stays with it when freed, rather than a
+// mapping of its own that a free gives back to the system (the sanitizers keep their own
+// allocator).
+TEST(ProzessHeap, BloeckeBisZweiunddreissigMiBBleibenImHeap) {
+  if (win32::MIT_ADRESS_PRUEFER || win32::MIT_FADEN_PRUEFER) GTEST_SKIP() << "the sanitizer's allocator";
+  const size_t vorher = mallinfo2().hblkhd;
+  for (size_t mib : {1, 8, 31}) {
+    void* block = std::malloc(mib << 20);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(mallinfo2().hblkhd, vorher) << mib << " MiB";
+    std::free(block);
+    EXPECT_GE(mallinfo2().fordblks, mib << 20) << mib << " MiB";
+  }
+}
