@@ -8,6 +8,9 @@
 
 namespace {
 
+// Fetches a line in the state for writing.
+void HoleZumSchreiben(const void* ort) { asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(ort))); }
+
 // A worker that finds its queue empty spins this long, then yields this long, then sleeps.
 constexpr auto SPIN_DAUER = std::chrono::microseconds(50);
 constexpr auto NACHGEBE_DAUER = std::chrono::microseconds(50);
@@ -70,7 +73,6 @@ struct alignas(64) Zarvo_Parallel::Warteschlange::Fach {
 // reads the lookers after it (its job must be seen first), else with a release store.
 bool Zarvo_Parallel::Warteschlange::Fach::RingHinein(Auftrag* auftrag, bool sequentiell) {
   uint64_t pos = schreibPos.load(std::memory_order_relaxed);
-  __builtin_prefetch(&ring[pos & RING_MASKE], 1);  // the slot is written: fetch it once, for writing
   for (;;) {
     Platz& platz = ring[pos & RING_MASKE];
     const int64_t abstand = int64_t(platz.folge.load(std::memory_order_acquire) - pos);
@@ -227,6 +229,16 @@ void Zarvo_Parallel::Warteschlange::SetzeHinten(Auftrag* auftrag) {
   }
   fach.SetzeHinten(auftrag, true);
   WeckeWennNiemandSucht();
+  HoleNaechstenPlatz();
+}
+
+// The slot the next put in turn writes, fetched for writing while its compartment's owner is busy
+// elsewhere, so that the put's sequentially consistent store need not wait for it.
+void Zarvo_Parallel::Warteschlange::HoleNaechstenPlatz() {
+  const size_t anzahl = faecher.size();
+  if (anzahl == 1) return;
+  Fach& fach = *faecher[naechstesFach.load(std::memory_order_relaxed) % anzahl];
+  HoleZumSchreiben(&fach.ring[fach.schreibPos.load(std::memory_order_relaxed) & Fach::RING_MASKE]);
 }
 
 void Zarvo_Parallel::Warteschlange::SetzeVorne(Auftrag* auftrag, size_t fach) {

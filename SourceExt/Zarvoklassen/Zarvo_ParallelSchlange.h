@@ -62,6 +62,7 @@ class Zarvo_Parallel::Warteschlange {
   bool WarteKurzAufArbeit(size_t eigenesFach);
   void Schlafe(size_t eigenesFach);
   void WeckeWennNiemandSucht();
+  void HoleNaechstenPlatz();
   void WeckeSchlaefer();
 
   std::vector<std::unique_ptr<Fach>> faecher;
