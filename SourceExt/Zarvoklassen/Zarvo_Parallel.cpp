@@ -164,6 +164,7 @@ Zarvo_Parallel::Zarvo_Parallel(uint32_t anzahlParallel) {
   hauptArbeiter.schlange = schlangen[TYP_HAUPT - 1].get();
   StarteArbeiter(parallelArbeiter, parallelFaeden, schlangen[TYP_PARALLEL - 1].get(), n);
   StarteArbeiter(eaArbeiter, eaFaeden, schlangen[TYP_EA - 1].get(), 1);
+  WarteAufStartDerArbeiter();
   g_Parallel = this;
 }
 
@@ -179,9 +180,20 @@ void Zarvo_Parallel::StarteArbeiter(std::vector<Arbeiter*>& liste, std::vector<s
       // The crash handler's alternate signal stack, so an overflow on this thread is reported.
       unsigned long garantie = 0;
       win32::SetThreadStackGuarantee(&garantie);
+      gestarteteArbeiter.fetch_add(1, std::memory_order_release);
+      gestarteteArbeiter.notify_all();
       ArbeiterSchleife(arbeiter);
     });
   }
+}
+
+// A worker's set-up maps memory (its signal stack, its first allocation's heap, which the C library
+// maps larger and trims): once the core stands, the process's address space stays as it is.
+void Zarvo_Parallel::WarteAufStartDerArbeiter() {
+  const uint32_t alle = uint32_t(parallelFaeden.size() + eaFaeden.size());
+  for (uint32_t gestartet = gestarteteArbeiter.load(std::memory_order_acquire); gestartet < alle;
+       gestartet = gestarteteArbeiter.load(std::memory_order_acquire))
+    gestarteteArbeiter.wait(gestartet, std::memory_order_acquire);
 }
 
 Zarvo_Parallel::~Zarvo_Parallel() {
@@ -258,11 +270,12 @@ Zarvo_Parallel::Auftrag* Zarvo_Parallel::NimmBlock() {
 
 namespace {
 
-// The lines a new job's record and the top of its stack are written to, fetched ahead.
+// The lines of a new job's record that creating it writes (type, id and a small callable; the
+// state), fetched ahead. The rest was cleared when the block came back, and the stack is first
+// written by the thread that runs the job.
 void HoleVorausZumSchreiben(Zarvo_Parallel::Auftrag* auftrag) {
-  const char* anfang = reinterpret_cast<const char*>(auftrag);
-  for (size_t versatz = 0; versatz < sizeof(Zarvo_Parallel::Auftrag); versatz += 64) __builtin_prefetch(anfang + versatz, 1);
-  __builtin_prefetch(anfang + Zarvo_Parallel::BLOCK_GROESSE - 64, 1);
+  __builtin_prefetch(auftrag, 1);
+  __builtin_prefetch(&auftrag->zustand, 1);
 }
 
 }  // namespace
@@ -295,11 +308,21 @@ Zarvo_Parallel::Auftrag* Zarvo_Parallel::NeuerBlock() {
   return auftrag;
 }
 
+// The record is left as a new job needs it but for type, id, state and work, so that creating a
+// job writes only those; the lines written here are warm on the thread that ran the job.
 void Zarvo_Parallel::GibBlockZurueck(Auftrag* auftrag, Arbeiter* arbeiter) {
   auftrag->id.store(FREIE_ID, std::memory_order_release);
   auftrag->typ = TYP_FREI;
   auftrag->zustand.store(FREI, std::memory_order_release);
   auftrag->funktion.Leere();
+  auftrag->faserKontext = nullptr;
+  auftrag->arbeiterKontext = nullptr;
+  auftrag->wartende = nullptr;
+  auftrag->naechsterWartender = nullptr;
+  auftrag->warteAnzahl.store(0, std::memory_order_relaxed);
+  auftrag->grund = GRUND_KEINER;
+  auftrag->objekt = nullptr;
+  auftrag->erwartet = {};
   win32::ZerstoerePruefFaser(auftrag->eigenerStapel.pruefFaser);
   auftrag->eigenerStapel.pruefFaser = nullptr;
   if (arbeiter)
@@ -324,22 +347,17 @@ void Zarvo_Parallel::GibNeuenBlockZurueck(Auftrag* auftrag) {
   AmPool([&](auto& p) { return p.enqueue(auftrag); });
 }
 
+// The other fields are clear already (a new block, or GibBlockZurueck); the fiber context is made
+// by the thread that first runs the job, which writes the top of the stack anyway.
 Zarvo_Parallel::AuftragsHandle Zarvo_Parallel::Starte(Auftrag* auftrag, uint32_t typ) {
   const uint64_t id = naechsteId.fetch_add(1, std::memory_order_relaxed);
+  assert(auftrag->faserKontext == nullptr && auftrag->wartende == nullptr && auftrag->grund == GRUND_KEINER &&
+         auftrag->warteAnzahl.load(std::memory_order_relaxed) == 0);
   // The spin byte is left alone: a waiter holding a stale handle may hold it.
   auftrag->typ = typ;
   auftrag->prioritaet = 0;
-  auftrag->faserKontext = nullptr;
-  auftrag->arbeiterKontext = nullptr;
-  auftrag->wartende = nullptr;
-  auftrag->naechsterWartender = nullptr;
-  auftrag->warteAnzahl.store(0, std::memory_order_relaxed);
-  auftrag->grund = GRUND_KEINER;
-  auftrag->objekt = nullptr;
-  auftrag->erwartet = {};
   auftrag->zustand.store(EINGEREIHT, std::memory_order_release);
   auftrag->id.store(id, std::memory_order_release);
-  ErzeugeKontext(auftrag);
   ReiheEin(auftrag);
   return {auftrag, id};
 }
@@ -391,6 +409,7 @@ void Zarvo_Parallel::ArbeiterSchleife(Arbeiter* arbeiter) {
 }
 
 Zarvo_Parallel::Auftrag* Zarvo_Parallel::FuehreAus(Auftrag* auftrag, Arbeiter* arbeiter) {
+  if (!auftrag->faserKontext) ErzeugeKontext(auftrag);
   auftrag->arbeiterStapel.pruefFaser = win32::AktuellePruefFaser();
   Uebergabe zurueck = WechsleKontext(auftrag->faserKontext, auftrag, auftrag->eigenerStapel, nullptr);
   auftrag->faserKontext = zurueck.kontext;

@@ -110,7 +110,7 @@ class Zarvo_Parallel {
     uint32_t prioritaet = 0;                  // queue level 0-2; 0 for every job created here
     std::atomic<uint64_t> id{FREIE_ID};
     Zarvo_AuftragsFunktion funktion;          // the work, inside the record when small
-    void* faserKontext = nullptr;             // where the fiber continues
+    void* faserKontext = nullptr;             // where the fiber continues; null until it first runs
     void* arbeiterKontext = nullptr;          // where the thread running the job continues
     Auftrag* wartende = nullptr;              // jobs waiting for this one (guarded by spin)
     Auftrag* naechsterWartender = nullptr;    // link in the awaited job's list while waiting
@@ -209,7 +209,8 @@ class Zarvo_Parallel {
   // A free block for a job of `typ` (null for a type outside 1-3), its record not yet filled.
   Auftrag* NimmNeuenBlock(uint32_t typ);
   void GibNeuenBlockZurueck(Auftrag* auftrag);
-  // Fills the record of a block whose work is set, and queues the job.
+  // Fills the type, id and state of a block whose work is set (the rest was cleared when the block
+  // came back), and queues the job; its fiber context is made when it first runs.
   AuftragsHandle Starte(Auftrag* auftrag, uint32_t typ);
   void ArbeiterSchleife(Arbeiter* arbeiter);
   // Both answer the job to run next on this thread (one that put itself at the front), or null.
@@ -222,6 +223,8 @@ class Zarvo_Parallel {
   char* BildeAbbildung(size_t anzahl);
   Auftrag* RichteBlockEin(char* block);
   void StarteArbeiter(std::vector<Arbeiter*>& liste, std::vector<std::thread>& faeden, Warteschlange* schlange, uint32_t anzahl);
+  // Returns once every worker thread has set itself up.
+  void WarteAufStartDerArbeiter();
   void VerwerfeUngestartete();
 
   static void ErzeugeKontext(Auftrag* auftrag);
@@ -263,6 +266,7 @@ class Zarvo_Parallel {
   std::atomic<uint64_t> alloks{0};
   std::atomic<uint64_t> verworfen{0};  // jobs destroyed unrun
   std::atomic<bool> machSofortLaeuft{false};
+  std::atomic<uint32_t> gestarteteArbeiter{0};  // worker threads past their set-up
 
   // Blocks mapped but not yet in use, and every mapping, for the destructor.
   std::mutex vorratMutex;

@@ -8,6 +8,9 @@
 
 namespace {
 
+// Fetches a line in the state for writing.
+void HoleZumSchreiben(const void* ort) { asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(ort))); }
+
 // A worker that finds its queue empty spins this long, then yields this long, then sleeps.
 constexpr auto SPIN_DAUER = std::chrono::microseconds(50);
 constexpr auto NACHGEBE_DAUER = std::chrono::microseconds(50);
@@ -41,18 +44,21 @@ struct alignas(64) Zarvo_Parallel::Warteschlange::Fach {
   // The owner's sleep, guarded by the queue's mutex.
   std::condition_variable signal;
   bool geweckt = false;
-  std::atomic<bool> wartet{false};  // the owner is awake and looks for work
+  // Whether the owner is awake and looks for work; a put that claims it owes it a job.
+  enum Suche : uint8_t { SUCHT_NICHT = 0, SUCHT = 1, BEANSPRUCHT = 2 };
+  std::atomic<uint8_t> suche{SUCHT_NICHT};
 
   Fach() {
     for (uint64_t i = 0; i < RING_GROESSE; ++i) ring[i].folge.store(i, std::memory_order_relaxed);
   }
 
-  bool RingHinein(Auftrag* auftrag);
+  bool RingHinein(Auftrag* auftrag, bool sequentiell);
   bool RingHeraus(Auftrag*& auftrag);
   bool RingLeer() const;
   bool NimmNeben(Auftrag*& auftrag);
 
-  void SetzeHinten(Auftrag* auftrag);
+  // `sequentiell`: the job is published sequentially consistent (see RingHinein).
+  void SetzeHinten(Auftrag* auftrag, bool sequentiell);
   void SetzeVorne(Auftrag* auftrag);
   // The front of the highest non-empty level. Without `warten` it gives up when the spin byte is
   // taken and a level under it may hold jobs.
@@ -63,18 +69,20 @@ struct alignas(64) Zarvo_Parallel::Warteschlange::Fach {
 
 // --- the ring ----------------------------------------------------------------------------------
 
-// False when the ring is full. The slot's number is published sequentially consistent: a put
-// reads the lookers only after its job can be seen.
-bool Zarvo_Parallel::Warteschlange::Fach::RingHinein(Auftrag* auftrag) {
+// False when the ring is full. The slot's number is published sequentially consistent when the put
+// reads the lookers after it (its job must be seen first), else with a release store.
+bool Zarvo_Parallel::Warteschlange::Fach::RingHinein(Auftrag* auftrag, bool sequentiell) {
   uint64_t pos = schreibPos.load(std::memory_order_relaxed);
-  __builtin_prefetch(&ring[pos & RING_MASKE], 1);  // the slot is written: fetch it once, for writing
   for (;;) {
     Platz& platz = ring[pos & RING_MASKE];
     const int64_t abstand = int64_t(platz.folge.load(std::memory_order_acquire) - pos);
     if (abstand == 0) {
       if (schreibPos.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) {
         platz.auftrag = auftrag;
-        platz.folge.store(pos + 1, std::memory_order_seq_cst);
+        if (sequentiell)
+          platz.folge.store(pos + 1, std::memory_order_seq_cst);
+        else
+          platz.folge.store(pos + 1, std::memory_order_release);
         return true;
       }
     } else if (abstand < 0) {
@@ -113,10 +121,10 @@ bool Zarvo_Parallel::Warteschlange::Fach::RingLeer() const {
 
 // --- one compartment ---------------------------------------------------------------------------
 
-void Zarvo_Parallel::Warteschlange::Fach::SetzeHinten(Auftrag* auftrag) {
+void Zarvo_Parallel::Warteschlange::Fach::SetzeHinten(Auftrag* auftrag, bool sequentiell) {
   const uint32_t stufe = auftrag ? auftrag->prioritaet : 0;
   // Behind a non-empty overflow the ring would overtake it.
-  if (stufe == 0 && ueberlaufAnzahl.load(std::memory_order_acquire) == 0 && RingHinein(auftrag)) return;
+  if (stufe == 0 && ueberlaufAnzahl.load(std::memory_order_acquire) == 0 && RingHinein(auftrag, sequentiell)) return;
   SpinWaechter waechter(&spin);
   if (stufe == 0) {
     ueberlauf.push_back(auftrag);
@@ -181,32 +189,56 @@ Zarvo_Parallel::Warteschlange::Warteschlange(size_t anzahlFaecher) {
 
 Zarvo_Parallel::Warteschlange::~Warteschlange() = default;
 
-// A job goes to a worker that looks for work, when there is one: the put claims it by clearing
-// its flag, so the next put finds another (or, while the claimed one has not yet seen its job,
+// A job goes to a worker that looks for work, when there is one: the put claims it (looking ->
+// claimed), so the next put finds another (or, while the claimed one has not yet seen its job,
 // does not pile up behind it). The search starts at the last claimed compartment, so a lone job
 // keeps meeting the same warm worker. With nobody looking, the compartments take turns. Only the
 // flags are read (they change when an owner starts or stops looking): the compartments' counts
 // change with every take and would cost the put a cache miss each.
-size_t Zarvo_Parallel::Warteschlange::WaehleFach() {
+size_t Zarvo_Parallel::Warteschlange::WaehleFach(bool& beansprucht) {
   const size_t anzahl = faecher.size();
-  if (anzahl == 1) return 0;
+  beansprucht = false;
   if (suchende.load(std::memory_order_relaxed) != 0) {
     const size_t zuletzt = letztesFach.load(std::memory_order_relaxed);
     for (size_t i = 0; i < anzahl; ++i) {
       const size_t fach = (zuletzt + i) % anzahl;
-      std::atomic<bool>& wartet = faecher[fach]->wartet;
-      if (wartet.load(std::memory_order_relaxed) && wartet.exchange(false, std::memory_order_relaxed)) {
+      std::atomic<uint8_t>& suche = faecher[fach]->suche;
+      uint8_t sucht = Fach::SUCHT;
+      if (suche.load(std::memory_order_relaxed) == sucht &&
+          suche.compare_exchange_strong(sucht, Fach::BEANSPRUCHT, std::memory_order_relaxed, std::memory_order_relaxed)) {
         if (fach != zuletzt) letztesFach.store(fach, std::memory_order_relaxed);
+        beansprucht = true;
         return fach;
       }
     }
   }
+  if (anzahl == 1) return 0;
   return naechstesFach.fetch_add(1, std::memory_order_relaxed) % anzahl;
 }
 
+// A claimed looker does not stop looking before the put has handed over its job (see
+// SucheArbeit), so that put needs neither a fence nor a look at the sleepers: it publishes its job
+// and then ends the claim, both with release stores.
 void Zarvo_Parallel::Warteschlange::SetzeHinten(Auftrag* auftrag) {
-  faecher[WaehleFach()]->SetzeHinten(auftrag);
+  bool beansprucht = false;
+  Fach& fach = *faecher[WaehleFach(beansprucht)];
+  if (beansprucht) {
+    fach.SetzeHinten(auftrag, false);
+    fach.suche.store(Fach::SUCHT_NICHT, std::memory_order_release);
+    return;
+  }
+  fach.SetzeHinten(auftrag, true);
   WeckeWennNiemandSucht();
+  HoleNaechstenPlatz();
+}
+
+// The slot the next put in turn writes, fetched for writing while its compartment's owner is busy
+// elsewhere, so that the put's sequentially consistent store need not wait for it.
+void Zarvo_Parallel::Warteschlange::HoleNaechstenPlatz() {
+  const size_t anzahl = faecher.size();
+  if (anzahl == 1) return;
+  Fach& fach = *faecher[naechstesFach.load(std::memory_order_relaxed) % anzahl];
+  HoleZumSchreiben(&fach.ring[fach.schreibPos.load(std::memory_order_relaxed) & Fach::RING_MASKE]);
 }
 
 void Zarvo_Parallel::Warteschlange::SetzeVorne(Auftrag* auftrag, size_t fach) {
@@ -221,7 +253,8 @@ bool Zarvo_Parallel::Warteschlange::VorneLeer(size_t fach) const {
 // A worker that looks for work finds every job put meanwhile; only when none looks is a sleeper
 // woken. The put makes its job visible before it reads the lookers, and a looker that gives up
 // leaves the count before it lists itself as a sleeper and reads the jobs (all sequentially
-// consistent), so every job is seen by a looker, by its put, or by the worker going to sleep.
+// consistent), so every job is seen by a looker, by its put, or by the worker going to sleep. A
+// put that claimed a looker skips this: its looker is bound to see the job (SucheArbeit).
 void Zarvo_Parallel::Warteschlange::WeckeWennNiemandSucht() {
   if (suchende.load(std::memory_order_seq_cst) == 0) WeckeSchlaefer();
 }
@@ -274,14 +307,31 @@ bool Zarvo_Parallel::Warteschlange::WarteKurzAufArbeit(size_t eigenesFach) {
   }
 }
 
+// A looker that a put has claimed stops only once that put has handed its job over: then the job
+// is visible here, and the caller takes it (or finds it taken by another worker).
 bool Zarvo_Parallel::Warteschlange::SucheArbeit(size_t eigenesFach) {
   Fach& fach = *faecher[eigenesFach];
-  fach.wartet.store(true, std::memory_order_relaxed);
+  fach.suche.store(Fach::SUCHT, std::memory_order_relaxed);
   suchende.fetch_add(1, std::memory_order_seq_cst);
-  const bool gefunden = WarteKurzAufArbeit(eigenesFach);
-  fach.wartet.store(false, std::memory_order_relaxed);
+  bool gefunden = WarteKurzAufArbeit(eigenesFach);
+  uint8_t sucht = Fach::SUCHT;
+  if (!fach.suche.compare_exchange_strong(sucht, Fach::SUCHT_NICHT, std::memory_order_relaxed, std::memory_order_relaxed)) {
+    WarteAufUebergabe(fach);
+    gefunden = true;
+  }
   suchende.fetch_sub(1, std::memory_order_seq_cst);
   return gefunden;
+}
+
+// The claiming put is between its claim and its hand-over for a few instructions, unless its
+// thread was preempted there: then this one gives its processor away meanwhile.
+void Zarvo_Parallel::Warteschlange::WarteAufUebergabe(Fach& fach) {
+  for (int runde = 0; fach.suche.load(std::memory_order_acquire) == Fach::BEANSPRUCHT; ++runde) {
+    if (runde < PAUSEN_JE_BLICK)
+      __builtin_ia32_pause();
+    else
+      std::this_thread::yield();
+  }
 }
 
 void Zarvo_Parallel::Warteschlange::Schlafe(size_t eigenesFach) {

@@ -16,6 +16,8 @@
 // A worker that finds nothing looks again for a short time (spinning, then yielding) and then
 // sleeps. A put wakes a sleeper (the last one to fall asleep) only when no worker is looking, and a
 // worker that comes back to work from looking wakes one when more work is queued and nobody looks.
+// A put that claims a looker hands its job over without a fence and without looking at the
+// sleepers: the claimed worker does not stop looking before the hand-over is complete.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -51,13 +53,16 @@ class Zarvo_Parallel::Warteschlange {
  private:
   struct Fach;
 
-  size_t WaehleFach();
+  // The compartment for a put; `beansprucht` tells whether its owner, a looker, was claimed.
+  size_t WaehleFach(bool& beansprucht);
   bool IstLeer() const;
   bool VersucheZuNehmen(size_t eigenesFach, Auftrag*& auftrag);
   bool SucheArbeit(size_t eigenesFach);
+  void WarteAufUebergabe(Fach& fach);
   bool WarteKurzAufArbeit(size_t eigenesFach);
   void Schlafe(size_t eigenesFach);
   void WeckeWennNiemandSucht();
+  void HoleNaechstenPlatz();
   void WeckeSchlaefer();
 
   std::vector<std::unique_ptr<Fach>> faecher;
