@@ -8,9 +8,6 @@
 
 namespace {
 
-// Fetches a line in the state for writing.
-void HoleZumSchreiben(const void* ort) { asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(ort))); }
-
 // A worker that finds its queue empty spins this long, then yields this long, then sleeps.
 constexpr auto SPIN_DAUER = std::chrono::microseconds(50);
 constexpr auto NACHGEBE_DAUER = std::chrono::microseconds(50);
@@ -232,13 +229,13 @@ void Zarvo_Parallel::Warteschlange::SetzeHinten(Auftrag* auftrag) {
   HoleNaechstenPlatz();
 }
 
-// The slot the next put in turn writes, fetched for writing while its compartment's owner is busy
-// elsewhere, so that the put's sequentially consistent store need not wait for it.
+// The slot the next put in turn writes, fetched ahead while its compartment's owner is busy
+// elsewhere, so that the put's sequentially consistent store waits less for it.
 void Zarvo_Parallel::Warteschlange::HoleNaechstenPlatz() {
   const size_t anzahl = faecher.size();
   if (anzahl == 1) return;
   Fach& fach = *faecher[naechstesFach.load(std::memory_order_relaxed) % anzahl];
-  HoleZumSchreiben(&fach.ring[fach.schreibPos.load(std::memory_order_relaxed) & Fach::RING_MASKE]);
+  __builtin_prefetch(&fach.ring[fach.schreibPos.load(std::memory_order_relaxed) & Fach::RING_MASKE], 1);
 }
 
 void Zarvo_Parallel::Warteschlange::SetzeVorne(Auftrag* auftrag, size_t fach) {
