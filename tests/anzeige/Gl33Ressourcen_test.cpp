@@ -2,10 +2,7 @@
 // reset and loss, the video-memory budget, Present, the device block and shader failures.
 #include <epoxy/gl.h>
 
-#include <tuple>
-
 #include "Gl33Fenster.h"
-#include "Plattform/d3d9/gl33/Gl33Geraet.h"
 
 using namespace anzeige;
 
@@ -390,69 +387,4 @@ void main() { farbe = vec4(v_TEXCOORD0, 0.0, 1.0); }
   geraet->SetPixelShader(nullptr);
   ps->Release();
   meldungen.clear();  // the driver's own reports of the failed compile and link are expected here
-}
-
-// A released dynamic texture keeps its GL texture for the next dynamic texture of its kind, which
-// draws what is written into it; other textures are deleted with their release, and a texture of
-// another size, chain or usage gets one of its own.
-TEST_F(Gl33RessourcenTest, DynamischeTexturNimmtDieFreigegebeneIhrerArt) {
-  const auto gefuellt = [&](UINT breite, UINT hoehe, UINT levels, DWORD usage, uint32_t farbe) {
-    IDirect3DTexture9* t = nullptr;
-    EXPECT_EQ(geraet->CreateTexture(breite, hoehe, levels, usage, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t, nullptr), D3D_OK);
-    D3DLOCKED_RECT gesperrt{};
-    EXPECT_EQ(t->LockRect(0, &gesperrt, nullptr, 0), D3D_OK);
-    for (UINT y = 0; y < hoehe; ++y)
-      for (UINT x = 0; x < breite; ++x) std::memcpy(static_cast<uint8_t*>(gesperrt.pBits) + y * UINT(gesperrt.Pitch) + 4 * x, &farbe, 4);
-    t->UnlockRect(0);
-    return t;
-  };
-  const auto glName = [](IDirect3DTexture9* t) { return static_cast<d3d9::gl33::Textur*>(t)->name; };
-  const auto gezeichnet = [&](IDirect3DTexture9* t) {
-    Leere(0);
-    ZeichneTextur(t);
-    geraet->SetTexture(0, nullptr);
-    return Pixel(10, 10);
-  };
-
-  IDirect3DTexture9* rot = gefuellt(32, 16, 0, D3DUSAGE_DYNAMIC, 0xFFFF0000);
-  const GLuint name = glName(rot);
-  EXPECT_EQ(gezeichnet(rot), 0xFFFF0000u);
-  rot->Release();
-  EXPECT_TRUE(glIsTexture(name));
-  IDirect3DTexture9* gruen = gefuellt(32, 16, 0, D3DUSAGE_DYNAMIC, 0xFF00FF00);
-  EXPECT_EQ(glName(gruen), name);
-  EXPECT_EQ(gezeichnet(gruen), 0xFF00FF00u);
-  gruen->Release();
-
-  for (const auto& [breite, levels, usage] : {std::tuple{32u, 0u, DWORD(0)}, {16u, 0u, D3DUSAGE_DYNAMIC}, {32u, 1u, D3DUSAGE_DYNAMIC}}) {
-    IDirect3DTexture9* andere = gefuellt(breite, 16, levels, usage, 0xFF0000FF);
-    const GLuint eigener = glName(andere);
-    EXPECT_NE(eigener, name) << breite << " " << levels << " " << usage;
-    EXPECT_EQ(gezeichnet(andere), 0xFF0000FFu);
-    andere->Release();
-    EXPECT_EQ(glIsTexture(eigener) == GL_TRUE, usage == D3DUSAGE_DYNAMIC) << breite << " " << levels;
-  }
-  IDirect3DTexture9* wieder = gefuellt(32, 16, 0, D3DUSAGE_DYNAMIC, 0xFFFFFFFF);
-  EXPECT_EQ(glName(wieder), name);
-  wieder->Release();
-}
-
-// The reserve hands out the newest texture of a kind first and deletes the oldest past its bound.
-TEST_F(Gl33RessourcenTest, TexturVorratHaeltSeineGrenze) {
-  d3d9::gl33::TexturVorrat vorrat(25);
-  const d3d9::gl33::TexturVorrat::Art art{GL_TEXTURE_2D, GL_RGBA8, 4, 4, 1}, andere{GL_TEXTURE_2D, GL_RGBA8, 8, 4, 1};
-  GLuint namen[3] = {};
-  glGenTextures(3, namen);
-  for (GLuint n : namen) glBindTexture(GL_TEXTURE_2D, n);  // a name is a texture once bound
-  glBindTexture(GL_TEXTURE_2D, 0);
-  for (GLuint n : namen) vorrat.Behalte(art, n, 10);
-  EXPECT_FALSE(glIsTexture(namen[0]));
-  EXPECT_EQ(vorrat.BytesImVorrat(), 20u);
-  EXPECT_EQ(vorrat.Nimm(andere), 0u);
-  EXPECT_EQ(vorrat.Nimm(art), namen[2]);
-  EXPECT_EQ(vorrat.BytesImVorrat(), 10u);
-  vorrat.Leere();
-  EXPECT_FALSE(glIsTexture(namen[1]));
-  EXPECT_EQ(vorrat.Nimm(art), 0u);
-  glDeleteTextures(1, &namen[2]);
 }

@@ -380,33 +380,14 @@ T* Geraet::TexturHuelle(const TexturArt& art, std::string name) {
 }
 
 // The GL texture with every level and face allocated; the name goes to `kern` only on success.
-// A dynamic texture takes a kept one of its kind when there is one.
 HRESULT Geraet::LegeTexturAn(TexturKern& kern, const TexturArt& art) {
   const GlFormat f = TexturFormat(art.format, (art.usage & D3DUSAGE_RENDERTARGET) != 0);
-  kern.dynamisch = (art.usage & D3DUSAGE_DYNAMIC) != 0;
-  kern.art = {art.ziel, GLint(f.intern), art.breite, art.hoehe, art.levels};
-  kern.bytes = TexturBytes(art.format, art.breite, art.hoehe, art.levels) * art.seiten;
-  GLuint name = kern.dynamisch ? fenster->vorrat.Nimm(kern.art) : 0;
-  glActiveTexture(ARBEITS_EINHEIT);
-  if (name == 0) {
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    glGenTextures(1, &name);
-    glBindTexture(art.ziel, name);
-    LegeEbenenAn(art, f);
-    if (HRESULT hr = PruefeSpeicher(name, LoescheTexturen); FAILED(hr)) return hr;
-  } else {
-    glBindTexture(art.ziel, name);
+  while (glGetError() != GL_NO_ERROR) {
   }
-  glTexParameteri(art.ziel, GL_TEXTURE_BASE_LEVEL, 0);
-  glTexParameteri(art.ziel, GL_TEXTURE_MAX_LEVEL, GLint(art.levels - 1));
-  glTexParameteriv(art.ziel, GL_TEXTURE_SWIZZLE_RGBA, f.swizzle);
-  kern.name = name;
-  return D3D_OK;
-}
-
-// Every level and face of the bound texture.
-void Geraet::LegeEbenenAn(const TexturArt& art, const GlFormat& f) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glActiveTexture(ARBEITS_EINHEIT);
+  glBindTexture(art.ziel, name);
   for (UINT s = 0; s < art.seiten; ++s)
     for (UINT l = 0; l < art.levels; ++l) {
       const GLenum ziel = art.seiten == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + s : GL_TEXTURE_2D;
@@ -416,6 +397,12 @@ void Geraet::LegeEbenenAn(const TexturArt& art, const GlFormat& f) {
       else
         glTexImage2D(ziel, GLint(l), GLint(f.intern), GLsizei(w), GLsizei(h), 0, f.format, f.typ, nullptr);
     }
+  if (HRESULT hr = PruefeSpeicher(name, LoescheTexturen); FAILED(hr)) return hr;
+  glTexParameteri(art.ziel, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(art.ziel, GL_TEXTURE_MAX_LEVEL, GLint(art.levels - 1));
+  glTexParameteriv(art.ziel, GL_TEXTURE_SWIZZLE_RGBA, f.swizzle);
+  kern.name = name;
+  return D3D_OK;
 }
 
 namespace {

@@ -12,7 +12,6 @@
 
 #include "Plattform/d3d9/d3d9.h"
 #include "Plattform/d3d9/gl33/Gl33Formate.h"
-#include "Plattform/d3d9/gl33/Gl33TexturVorrat.h"
 #include "Plattform/d3d9/objekt.h"
 #include "Plattform/d3d9/shadercode.h"
 
@@ -23,15 +22,7 @@ namespace d3d9::gl33 {
 // The window whose context the device draws into; shared with the objects, which call GL only
 // while that context is current (after the window is gone, Release frees main memory only).
 struct Fenster {
-  static constexpr uint64_t VORRAT_GRENZE = uint64_t(128) << 20;
-
   GLFWwindow* fenster = nullptr;
-  TexturVorrat vorrat{VORRAT_GRENZE};  // the GL textures of released dynamic textures
-
-  Fenster() = default;
-  Fenster(const Fenster&) = delete;
-  Fenster& operator=(const Fenster&) = delete;
-  ~Fenster();
   bool Aktuell() const;
 };
 
@@ -86,9 +77,6 @@ class Flaeche final : public IDirect3DSurface9, public Objekt {
 class TexturKern {
  public:
   GLuint name = 0;
-  bool dynamisch = false;   // its GL texture goes to the window's reserve when released
-  TexturVorrat::Art art{};  // the kind it is kept as
-  uint64_t bytes = 0;
   GLenum ziel = GL_TEXTURE_2D;
   D3DFORMAT format = D3DFMT_UNKNOWN;
   UINT levels = 1;
@@ -308,7 +296,6 @@ class Geraet final : public IDirect3DDevice9 {
   template <class T>
   T* TexturHuelle(const TexturArt& art, std::string name);
   HRESULT LegeTexturAn(TexturKern& kern, const TexturArt& art);
-  static void LegeEbenenAn(const TexturArt& art, const GlFormat& f);
   bool BaueRueckpuffer();
   void GibRueckpufferFrei();
   void SetzeVorgaben();

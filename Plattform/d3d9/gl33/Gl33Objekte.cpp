@@ -10,10 +10,6 @@ namespace d3d9::gl33 {
 
 bool Fenster::Aktuell() const { return fenster != nullptr && glfwGetCurrentContext() == fenster; }
 
-Fenster::~Fenster() {
-  if (Aktuell()) vorrat.Leere();
-}
-
 Flaeche::Flaeche(std::shared_ptr<Konto> konto, std::shared_ptr<Fenster> fenster, Art art, D3DPOOL pool, uint64_t kosten,
                  std::string name, D3DFORMAT format, UINT breite, UINT hoehe, DWORD usage)
     : Objekt(std::move(konto), pool, kosten, std::move(name)),
@@ -198,12 +194,7 @@ void TexturKern::ErneuereMips() {
 
 void TexturKern::GibFrei() {
   ebenen.clear();
-  if (name && fenster->Aktuell()) {
-    if (dynamisch)
-      fenster->vorrat.Behalte(art, name, bytes);
-    else
-      glDeleteTextures(1, &name);
-  }
+  if (name && fenster->Aktuell()) glDeleteTextures(1, &name);
   name = 0;
 }
 
