@@ -36,10 +36,10 @@ class BlockVorrat {
     void* anfang;
     size_t laenge;
   };
-  // The smallest kept block of at least `laenge` bytes; when none is, the oldest kept blocks of
-  // `laenge` bytes are given back first. Both with the lock held.
+  // The smallest kept block of `laenge` bytes up to four times as many; when there is none, the
+  // oldest kept blocks of `laenge` bytes are given back, for the new mapping to take their pages.
   bool NimmAusVorrat(size_t laenge, Block& block);
-  // Gives back the oldest kept blocks until at most `ziel` bytes are kept.
+  // Gives back the oldest kept blocks until at most `ziel` bytes are kept. With the lock held.
   void SchrumpfeAuf(size_t ziel) noexcept;
 
   const size_t grenze;
