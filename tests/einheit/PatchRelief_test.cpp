@@ -81,6 +81,22 @@ std::ostream& operator<<(std::ostream& aus, const Besuch& b) {
              << b.l2 << std::dec;
 }
 
+// The face grid at every level of a full face, a triangular stair side (b = 0) and a ramp:
+// pruefe(vertices, indices, S) for each.
+template <class F>
+void FuerJedesFlaechenGitter(F&& pruefe) {
+  const Generator::FlaechenPatch flaechen[] = {
+      BlockFlaeche(5, 3, 1, 5), {{8, 2, 10}, {-2, 0, 0}, {0, 0, 0}, {-2, 1, 0}, 0}, BlockFlaeche(5, 4, 0, 5, {0.5f, 0, 0.5f, 0})};
+  for (const Generator::FlaechenPatch& f : flaechen)
+    for (uint32_t stufe = 1; stufe <= 4; ++stufe) {
+      SCOPED_TRACE("face grid, level " + std::to_string(stufe));
+      std::vector<Spiel::WeltVertex> vertices;
+      std::vector<uint32_t> indices;
+      Intern::BaueFlaechenGitter(f, stufe, vertices, indices);
+      pruefe(vertices, indices, Intern::FlaechenSeite(stufe));
+    }
+}
+
 // The rasteriser's definition, one texel at a time: triangles in index order, the texel box from
 // the corners' u·S and v·S, the sample at the texel centre, λ1 = (du·e2v − dv·e2u)/det and
 // λ2 = (e1u·dv − e1v·du)/det, tolerances −0.01 and 1.02.
@@ -127,16 +143,7 @@ TEST(Rasteriser, GleichDerEinzelnenProbe) {
     ASSERT_EQ(besuche.size(), erwartet.size());
     for (size_t i = 0; i < besuche.size(); ++i) ASSERT_EQ(besuche[i], erwartet[i]) << "visit " << i;
   };
-  const Generator::FlaechenPatch flaechen[] = {
-      BlockFlaeche(5, 3, 1, 5), {{8, 2, 10}, {-2, 0, 0}, {0, 0, 0}, {-2, 1, 0}, 0}, BlockFlaeche(5, 4, 0, 5, {0.5f, 0, 0.5f, 0})};
-  for (const Generator::FlaechenPatch& f : flaechen)
-    for (uint32_t stufe = 1; stufe <= 4; ++stufe) {
-      SCOPED_TRACE("face grid, level " + std::to_string(stufe));
-      std::vector<Spiel::WeltVertex> vertices;
-      std::vector<uint32_t> indices;
-      Intern::BaueFlaechenGitter(f, stufe, vertices, indices);
-      pruefe(vertices, indices, Intern::FlaechenSeite(stufe));
-    }
+  FuerJedesFlaechenGitter(pruefe);
   std::mt19937 zufall(20261213);
   std::uniform_real_distribution<float> koordinate(-0.3f, 1.3f), klein(0.0f, 0.02f), lage(-5, 5);
   const float NAN_F = std::numeric_limits<float>::quiet_NaN();
@@ -162,22 +169,14 @@ TEST(Rasteriser, GleichDerEinzelnenProbe) {
 // The face grid's triangles reach every texel at every level, whatever the face (its texture
 // coordinates do not depend on it): a full face, a triangular stair side (b = 0) and a ramp.
 TEST(FlaechenGitter, DecktJedesTexel) {
-  const Generator::FlaechenPatch flaechen[] = {
-      BlockFlaeche(5, 3, 1, 5), {{8, 2, 10}, {-2, 0, 0}, {0, 0, 0}, {-2, 1, 0}, 0}, BlockFlaeche(5, 4, 0, 5, {0.5f, 0, 0.5f, 0})};
-  for (const Generator::FlaechenPatch& f : flaechen)
-    for (uint32_t stufe = 1; stufe <= 4; ++stufe) {
-      SCOPED_TRACE("level " + std::to_string(stufe));
-      std::vector<Spiel::WeltVertex> vertices;
-      std::vector<uint32_t> indices;
-      Intern::BaueFlaechenGitter(f, stufe, vertices, indices);
-      const uint32_t S = Intern::FlaechenSeite(stufe);
-      std::vector<uint8_t> besucht(size_t(S) * S, 0);
-      Intern::Rastere(vertices, indices, S, [&](int x, int y, const Intern::RasterDreieck&, float, float, float) {
-        besucht[size_t(y) * S + uint32_t(x)] = 1;
-      });
-      const auto luecke = std::find(besucht.begin(), besucht.end(), 0);
-      EXPECT_EQ(luecke, besucht.end()) << "texel " << (luecke - besucht.begin()) % S << ", " << (luecke - besucht.begin()) / S;
-    }
+  FuerJedesFlaechenGitter([](const std::vector<Spiel::WeltVertex>& vertices, const std::vector<uint32_t>& indices, uint32_t S) {
+    std::vector<uint8_t> besucht(size_t(S) * S, 0);
+    Intern::Rastere(vertices, indices, S, [&](int x, int y, const Intern::RasterDreieck&, float, float, float) {
+      besucht[size_t(y) * S + uint32_t(x)] = 1;
+    });
+    const auto luecke = std::find(besucht.begin(), besucht.end(), 0);
+    EXPECT_EQ(luecke, besucht.end()) << "texel " << (luecke - besucht.begin()) % S << ", " << (luecke - besucht.begin()) / S;
+  });
 }
 
 }  // namespace
