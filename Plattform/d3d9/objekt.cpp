@@ -74,13 +74,20 @@ HRESULT Belaste(Konto& konto, uint64_t bytes) {
   return D3D_OK;
 }
 
+namespace {
+// Main memory running out, past the account's host limit or what a vector can hold.
+void PruefeHostGrenze(const Konto& konto, uint64_t bytes, size_t hoechstens) {
+  if ((konto.hostGrenze != 0 && bytes > konto.hostGrenze) || bytes > hoechstens) throw std::bad_alloc();
+}
+}  // namespace
+
 void BelegeHostSpeicher(const Konto& konto, std::vector<uint8_t>& speicher, uint64_t bytes) {
-  if ((konto.hostGrenze != 0 && bytes > konto.hostGrenze) || bytes > speicher.max_size()) throw std::bad_alloc();
+  PruefeHostGrenze(konto, bytes, speicher.max_size());
   speicher.assign(size_t(bytes), 0);
 }
 
 void BelegeHostSpeicher(const Konto& konto, HostSpeicher& speicher, uint64_t bytes) {
-  if ((konto.hostGrenze != 0 && bytes > konto.hostGrenze) || bytes > speicher.max_size()) throw std::bad_alloc();
+  PruefeHostGrenze(konto, bytes, speicher.max_size());
   if (speicher.size() == bytes) {
     std::fill(speicher.begin(), speicher.end(), uint8_t(0));
     return;
