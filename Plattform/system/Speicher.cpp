@@ -23,7 +23,7 @@ namespace {
 // back cost an unmapping that stops every thread of the process, and each new one page faults that
 // zero its pages again.
 [[maybe_unused]] const bool heapBehaeltFreies = [] {
-  mallopt(M_MMAP_THRESHOLD, HEAP_EIGENE_ABBILDUNG_AB);
+  mallopt(M_MMAP_THRESHOLD, int(32) << 20);
   mallopt(M_TRIM_THRESHOLD, int(128) << 20);
   return true;
 }();

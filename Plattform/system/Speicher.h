@@ -1,6 +1,6 @@
 #pragma once
-// Memory for fiber stacks, the processor count, and the process heap's policy: blocks below
-// HEAP_EIGENE_ABBILDUNG_AB come from the heap and stay with it when freed.
+// Memory for fiber stacks, the processor count, and the process heap's policy: blocks up to
+// 32 MiB come from the heap and stay with it when freed.
 //
 // Stack memory comes in batches of equal blocks from one anonymous mapping each. Every block has
 // one inaccessible guard page at a fixed offset, so a stack that runs over its bottom faults
@@ -10,8 +10,6 @@
 #include <cstdint>
 
 namespace win32 {
-
-inline constexpr int HEAP_EIGENE_ABBILDUNG_AB = int(32) << 20;
 
 struct SYSTEM_INFO {
   uint32_t dwPageSize;
