@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -11,11 +12,15 @@ namespace d3d9 {
 
 namespace {
 
-// The mapping length of a block: whole pages, large ones from AB_GROSSEN_SEITEN on.
+// The mapping length of a block: whole pages below AB_GROSSEN_SEITEN, from there on the next power
+// of two, so that a block kept from one request serves the somewhat larger ones after it (pages
+// never written cost nothing).
 size_t Laenge(size_t bytes) {
-  const size_t seite = bytes >= BlockVorrat::AB_GROSSEN_SEITEN ? BlockVorrat::GROSSE_SEITE : BlockVorrat::SEITE;
-  return (bytes + seite - 1) & ~(seite - 1);
+  if (bytes >= BlockVorrat::AB_GROSSEN_SEITEN) return std::bit_ceil(bytes);
+  return (bytes + BlockVorrat::SEITE - 1) & ~(BlockVorrat::SEITE - 1);
 }
+
+bool InGrossenSeiten(size_t laenge) { return laenge >= BlockVorrat::AB_GROSSEN_SEITEN; }
 
 // A mapping of `laenge` bytes; a long one starts and ends on large-page bounds (mapped one large
 // page longer and trimmed).
@@ -79,14 +84,13 @@ void BlockVorrat::SchrumpfeAuf(size_t ziel) noexcept {
 bool BlockVorrat::NimmAusVorrat(size_t laenge, Block& block) {
   std::lock_guard<std::mutex> halt(sperre);
   size_t beste = frei.size();
-  for (size_t i = 0; i < frei.size(); ++i)
-    if (frei[i].laenge >= laenge && frei[i].laenge / 4 <= laenge && (beste == frei.size() || frei[i].laenge < frei[beste].laenge))
+  for (size_t i = 0; i < frei.size(); ++i) {
+    const size_t l = frei[i].laenge;
+    if (l >= laenge && l / 4 <= laenge && InGrossenSeiten(l) == InGrossenSeiten(laenge) &&
+        (beste == frei.size() || l < frei[beste].laenge))
       beste = i;
-  if (beste == frei.size()) {
-    // The system hands a new mapping the pages given back last, which are the cheapest to have.
-    SchrumpfeAuf(freiBytes > laenge ? freiBytes - laenge : 0);
-    return false;
   }
+  if (beste == frei.size()) return false;
   block = frei[beste];
   vergeben.emplace(block.anfang, block.laenge);  // first: a throw leaves the block kept
   frei.erase(frei.begin() + ptrdiff_t(beste));
@@ -95,7 +99,7 @@ bool BlockVorrat::NimmAusVorrat(size_t laenge, Block& block) {
 }
 
 void* BlockVorrat::Hole(size_t bytes) {
-  if (bytes == 0 || bytes > SIZE_MAX - 2 * GROSSE_SEITE) return nullptr;
+  if (bytes == 0 || bytes > SIZE_MAX / 4) return nullptr;
   const size_t laenge = Laenge(bytes);
   Block block{};
   if (NimmAusVorrat(laenge, block)) {

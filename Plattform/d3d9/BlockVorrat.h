@@ -1,9 +1,10 @@
 #pragma once
 // Blocks of zeroed memory for surface contents, each a mapping of its own; one of several
-// megabytes in 2 MiB pages. A freed block is kept, up to a bound, for the next request of a
-// similar size: clearing warm memory once costs less than a fresh mapping's page faults, and
-// keeping the block spares the unmapping, which makes every thread of the process flush its
-// address translations.
+// megabytes in 2 MiB pages, its length a power of two. A freed block is kept, up to a bound, for
+// the next request of a similar size: clearing warm memory once costs less than a fresh mapping's
+// page faults, and keeping the block spares the unmapping, which makes every thread of the
+// process flush its address translations. A request that no kept block serves leaves them kept:
+// the requests of the sizes they were made for come again.
 #include <cstddef>
 #include <mutex>
 #include <unordered_map>
@@ -23,8 +24,8 @@ class BlockVorrat {
   BlockVorrat(const BlockVorrat&) = delete;
   BlockVorrat& operator=(const BlockVorrat&) = delete;
 
-  // `bytes` zeroed bytes: the smallest kept block that holds them and is at most four times their
-  // pages, else a new mapping. Null when no memory can be had.
+  // `bytes` zeroed bytes: the smallest kept block of the same page size that holds them and is at
+  // most four times their mapping length, else a new mapping. Null when no memory can be had.
   void* Hole(size_t bytes);
   // Takes back a block Hole gave.
   void GibFrei(void* block) noexcept;
@@ -36,8 +37,7 @@ class BlockVorrat {
     void* anfang;
     size_t laenge;
   };
-  // The smallest kept block of `laenge` bytes up to four times as many; when there is none, the
-  // oldest kept blocks of `laenge` bytes are given back, for the new mapping to take their pages.
+  // The smallest kept block of `laenge` bytes up to four times as many, in pages of the same size.
   bool NimmAusVorrat(size_t laenge, Block& block);
   // Gives back the oldest kept blocks until at most `ziel` bytes are kept. With the lock held.
   void SchrumpfeAuf(size_t ziel) noexcept;

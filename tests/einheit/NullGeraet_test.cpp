@@ -368,54 +368,59 @@ TEST(HostSpeicher, ImmerGenulltAuchNachSchreiben) {
 // blocks are given back to the system.
 TEST(BlockVorrat, NimmtFreieBloeckeWiederUndHaeltDieGrenze) {
   constexpr size_t MiB = size_t(1) << 20;
-  BlockVorrat vorrat(20 * MiB);
+  BlockVorrat vorrat(40 * MiB);
   const auto gefuellt = [&](size_t bytes) {
     auto* b = static_cast<uint8_t*>(vorrat.Hole(bytes));
     if (b != nullptr) std::memset(b, 0xA7, bytes);
     return b;
   };
   const auto nullen = [](const uint8_t* b, size_t bytes) { return std::all_of(b, b + bytes, [](uint8_t x) { return x == 0; }); };
-  uint8_t* sechs = gefuellt(5 * MiB + 1);  // six MiB of large pages
-  uint8_t* acht = static_cast<uint8_t*>(vorrat.Hole(8 * MiB));
-  ASSERT_TRUE(sechs != nullptr && acht != nullptr);
-  std::memset(acht, 0xA7, 4 * MiB);  // the upper half never written
-  vorrat.GibFrei(acht);
-  vorrat.GibFrei(sechs);
-  EXPECT_EQ(vorrat.BytesImVorrat(), 14 * MiB);
+  uint8_t* fuenf = gefuellt(5 * MiB);  // an eight MiB block of large pages
+  uint8_t* sechzehn = static_cast<uint8_t*>(vorrat.Hole(9 * MiB));
+  ASSERT_TRUE(fuenf != nullptr && sechzehn != nullptr);
+  std::memset(sechzehn, 0xA7, 4 * MiB);  // the rest never written
+  vorrat.GibFrei(fuenf);
+  vorrat.GibFrei(sechzehn);
+  EXPECT_EQ(vorrat.BytesImVorrat(), 24 * MiB);
 
-  uint8_t* klein = static_cast<uint8_t*>(vorrat.Hole(4 * MiB));  // both fit: the smaller serves
-  EXPECT_EQ(klein, sechs);
-  EXPECT_TRUE(nullen(klein, 4 * MiB));
-  uint8_t* wieder = static_cast<uint8_t*>(vorrat.Hole(7 * MiB));
-  ASSERT_EQ(wieder, acht);
+  // A larger request than the one the block was made for still fits it: the smallest that fits.
+  uint8_t* sieben = static_cast<uint8_t*>(vorrat.Hole(7 * MiB));
+  EXPECT_EQ(sieben, fuenf);
+  EXPECT_TRUE(nullen(sieben, 7 * MiB));
+  uint8_t* wieder = static_cast<uint8_t*>(vorrat.Hole(13 * MiB));
+  ASSERT_EQ(wieder, sechzehn);
   std::vector<unsigned char> da(2 * MiB / 4096);
-  ASSERT_EQ(mincore(wieder + 6 * MiB, 2 * MiB, da.data()), 0);
-  EXPECT_TRUE(std::none_of(da.begin(), da.end(), [](unsigned char d) { return d & 1; }));
-  EXPECT_TRUE(nullen(wieder, 7 * MiB));
+  ASSERT_EQ(mincore(wieder + 10 * MiB, 2 * MiB, da.data()), 0);
+  EXPECT_TRUE(std::none_of(da.begin(), da.end(), [](unsigned char d) { return d & 1; }));  // not cleared into being
+  EXPECT_TRUE(nullen(wieder, 13 * MiB));
   EXPECT_EQ(vorrat.BytesImVorrat(), 0u);
-  uint8_t* neu = static_cast<uint8_t*>(vorrat.Hole(6 * MiB));  // nothing kept: a new mapping
-  ASSERT_NE(neu, nullptr);
-  EXPECT_TRUE(neu != klein && neu != wieder);
+  vorrat.GibFrei(sieben);
+  vorrat.GibFrei(wieder);
 
-  uint8_t* zehn = gefuellt(10 * MiB);
-  ASSERT_NE(zehn, nullptr);
-  vorrat.GibFrei(klein);   // 6 MiB kept
-  vorrat.GibFrei(wieder);  // 14 MiB kept
-  vorrat.GibFrei(neu);     // 20 MiB kept, the bound
-  EXPECT_EQ(vorrat.BytesImVorrat(), 20 * MiB);
-  vorrat.GibFrei(zehn);  // 30 MiB: the oldest two go
-  EXPECT_EQ(vorrat.BytesImVorrat(), 16 * MiB);
-  uint8_t* gross = gefuellt(18 * MiB);  // fits none: the kept blocks go before it is mapped
+  // Small-page requests never take a large-page block, and a request no kept block serves leaves
+  // them kept: it is a new mapping.
+  uint8_t* klein = gefuellt(MiB + 1);
+  ASSERT_NE(klein, nullptr);
+  EXPECT_TRUE(klein != sieben && klein != wieder);
+  EXPECT_EQ(vorrat.BytesImVorrat(), 24 * MiB);
+  uint8_t* gross = gefuellt(17 * MiB);  // 32 MiB
   ASSERT_NE(gross, nullptr);
-  EXPECT_EQ(vorrat.BytesImVorrat(), 0u);
-  vorrat.GibFrei(gross);
-  uint8_t* viertel = gefuellt(4 * MiB);  // 18 MiB is more than four times as much: not taken
-  vorrat.GibFrei(viertel);
-  EXPECT_EQ(vorrat.BytesImVorrat(), 4 * MiB);
-  uint8_t* klein2 = static_cast<uint8_t*>(vorrat.Hole(MiB + 1));  // small pages, in the 4 MiB block
-  EXPECT_EQ(klein2, viertel);
-  EXPECT_TRUE(nullen(klein2, MiB + 1));
-  vorrat.GibFrei(klein2);
+  EXPECT_TRUE(gross != sieben && gross != wieder);
+  EXPECT_EQ(vorrat.BytesImVorrat(), 24 * MiB);
+
+  // The bound: the oldest go first.
+  vorrat.GibFrei(gross);  // 56 MiB: the eight MiB block goes, then the sixteen MiB one
+  EXPECT_EQ(vorrat.BytesImVorrat(), 32 * MiB);
+  uint8_t* viertel = static_cast<uint8_t*>(vorrat.Hole(4 * MiB));  // 32 MiB is more than four times 4
+  EXPECT_NE(viertel, gross);
+  uint8_t* gross2 = static_cast<uint8_t*>(vorrat.Hole(20 * MiB));
+  EXPECT_EQ(gross2, gross);
+  EXPECT_TRUE(nullen(gross2, 20 * MiB));
+  vorrat.GibFrei(klein);
+  uint8_t* klein2 = static_cast<uint8_t*>(vorrat.Hole(MiB));  // small pages, in the small block
+  EXPECT_EQ(klein2, klein);
+  EXPECT_TRUE(nullen(klein2, MiB));
+  for (uint8_t* b : {viertel, gross2, klein2}) vorrat.GibFrei(b);
 }
 
 TEST(NullFabrik, TiefenFormateUndAdapter) {
