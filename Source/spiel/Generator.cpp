@@ -3,12 +3,16 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 #include "Baum.h"
@@ -635,29 +639,94 @@ void LeereSlot(const TBereich& ziel, Slot slot, uint64_t T) {
   for (uint64_t r = 0; r < T; ++r) std::memset(nach + r * ziel.Pitch(), 0, T * 4);
 }
 
+// Work split into numbered pieces, shared by the thread that split it and its helper jobs. A
+// helper that starts after the last piece was taken touches nothing but this.
+struct GeteilteArbeit {
+  std::atomic<uint32_t> naechstes{0};
+  std::atomic<uint32_t> inArbeit{0};  // threads between taking a piece number and finishing its piece
+  uint32_t anzahl = 0;
+  const std::function<void(uint32_t)>* stueck = nullptr;
+
+  // Takes and does pieces until none is left.
+  void Arbeite() {
+    for (;;) {
+      inArbeit.fetch_add(1);
+      const uint32_t i = naechstes.fetch_add(1);
+      if (i < anzahl) (*stueck)(i);
+      inArbeit.fetch_sub(1, std::memory_order_release);
+      if (i >= anzahl) return;
+    }
+  }
+};
+
+// Runs stueck(i) for every i below `anzahl`, on this thread and on up to `helfer` parallel jobs
+// beside it where workers are free, and returns when every piece is done. This thread never
+// waits for a helper to start: it does whatever pieces are left itself.
+void TeileArbeit(uint32_t anzahl, uint32_t helfer, const std::function<void(uint32_t)>& stueck) {
+  auto arbeit = std::make_shared<GeteilteArbeit>();
+  arbeit->anzahl = anzahl;
+  arbeit->stueck = &stueck;
+  helfer = std::min(helfer, anzahl > 0 ? anzahl - 1 : 0);  // this thread takes a piece too
+  try {
+    for (uint32_t h = 0; h < helfer && g_Parallel != nullptr; ++h)
+      if (!g_Parallel->StarteParallelAuftrag([arbeit] { arbeit->Arbeite(); })) break;
+  } catch (const std::exception&) {
+    // No more helpers: this thread does what they would have done.
+  }
+  arbeit->Arbeite();
+  for (int runde = 0; arbeit->inArbeit.load(std::memory_order_acquire) != 0; ++runde) {
+    if (runde < 64)
+      __builtin_ia32_pause();
+    else
+      std::this_thread::yield();
+  }
+}
+
+// Bytes of tiles a piece of the staging copy moves at least.
+constexpr uint64_t STUECK_BYTES = uint64_t(1) << 20;
+
 }  // namespace
 
-// Level 0 of one staging texture of a pair, locked once: every tile of the pair copied into its
-// slot from the colour or the normal image of its record, the slots no tile takes cleared. False
-// when the level cannot be locked.
-bool Generator::FuelleStaging(Zarvo_Textur& textur, const KachelPlan::Paar& paar, uint32_t T,
+// Level 0 of both staging textures of a pair, each locked once: every tile of the pair copied
+// into its slot from the colour and the normal image of its record, the slots no tile takes
+// cleared. The copy is memory only, so free workers help with it; the locks stay on this thread.
+// False when a level cannot be locked.
+bool Generator::FuelleStaging(Zarvo_Textur& farbTextur, Zarvo_Textur& normalTextur, const KachelPlan::Paar& paar, uint32_t T,
                               std::span<const KachelPlan::Kachel> kacheln, const std::vector<FertigerPatch*>& platziert,
-                              bool normale, Uebernahme& bilanz) {
+                              Uebernahme& bilanz) {
   const Uhr::time_point sperrStart = Uhr::now();
-  TBereich ziel;
-  const bool gesperrt = textur.SperreStufe(0, ziel);
+  TBereich ziele[2];
+  const bool farbeGesperrt = farbTextur.SperreStufe(0, ziele[0]);
+  const bool gesperrt = farbeGesperrt && normalTextur.SperreStufe(0, ziele[1]);
+  if (farbeGesperrt && !gesperrt) farbTextur.EntsperreStufe(0);
   bilanz.sekundenTexturen += SekundenSeit(sperrStart);
   if (!gesperrt) return false;
+
   const Uhr::time_point kopierStart = Uhr::now();
   const uint64_t spalten = paar.breite / T, slots = spalten * (paar.hoehe / T);
-  for (const KachelPlan::Kachel& k : kacheln) {
-    const FertigerPatch& d = *platziert[k.datensatz];
-    KopiereKachel(normale ? d.normale : d.farbe, k.quellX, k.quellY, ziel, SlotVon(k.eintrag, spalten, T), T);
-  }
-  for (uint64_t n = kacheln.size(); n < slots; ++n) LeereSlot(ziel, SlotVon(n, spalten, T), T);
+  const uint64_t jeStueck = std::max<uint64_t>(1, STUECK_BYTES / (uint64_t(T) * T * 4));  // slots
+  const uint64_t stueckeJeTextur = (slots + jeStueck - 1) / jeStueck;
+  const std::function<void(uint32_t)> stueck = [&](uint32_t i) {
+    const bool normale = i >= stueckeJeTextur;
+    const TBereich& ziel = ziele[normale ? 1 : 0];
+    const uint64_t anfang = (i % stueckeJeTextur) * jeStueck, ende = std::min(anfang + jeStueck, slots);
+    for (uint64_t n = anfang; n < ende; ++n) {
+      if (n >= kacheln.size()) {
+        LeereSlot(ziel, SlotVon(n, spalten, T), T);
+        continue;
+      }
+      const KachelPlan::Kachel& k = kacheln[n];
+      const FertigerPatch& d = *platziert[k.datensatz];
+      KopiereKachel(normale ? d.normale : d.farbe, k.quellX, k.quellY, ziel, SlotVon(k.eintrag, spalten, T), T);
+    }
+  };
+  const uint32_t stuecke = uint32_t(2 * stueckeJeTextur);
+  TeileArbeit(stuecke, g_Parallel != nullptr ? g_Parallel->AnzahlParallel() : 0, stueck);
   bilanz.sekundenKopieren += SekundenSeit(kopierStart);
+
   const Uhr::time_point entsperrStart = Uhr::now();
-  textur.EntsperreStufe(0);
+  farbTextur.EntsperreStufe(0);
+  normalTextur.EntsperreStufe(0);
   bilanz.sekundenTexturen += SekundenSeit(entsperrStart);
   return true;
 }
@@ -681,8 +750,7 @@ void Generator::ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span
     StagingTextur normalTextur = ErzeugeStagingTextur(*kontext, paar);
     bilanz.sekundenTexturen += SekundenSeit(stagingStart);
     const bool bereit = IstBereit(farbTextur) && IstBereit(normalTextur) &&
-                        FuelleStaging(*farbTextur, paar, plan.T, kacheln, platziert, false, bilanz) &&
-                        FuelleStaging(*normalTextur, paar, plan.T, kacheln, platziert, true, bilanz);
+                        FuelleStaging(*farbTextur, *normalTextur, paar, plan.T, kacheln, platziert, bilanz);
     bilanz.sekundenStaging += SekundenSeit(stagingStart);
     if (!bereit) {  // no room even after an eviction
       VeralteDatensaetze(platziert, kacheln);

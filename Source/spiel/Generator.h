@@ -356,8 +356,8 @@ class Generator {
   Platzierung PlatziereBild(uint32_t breite, uint32_t hoehe, Uebernahme& bilanz);
   Seite LegeSeiteAn();
   void ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span<const KachelEingabe> eingaben, Uebernahme& bilanz);
-  bool FuelleStaging(Zarvo_Textur& textur, const KachelPlan::Paar& paar, uint32_t T, std::span<const KachelPlan::Kachel> kacheln,
-                     const std::vector<FertigerPatch*>& platziert, bool normale, Uebernahme& bilanz);
+  bool FuelleStaging(Zarvo_Textur& farbTextur, Zarvo_Textur& normalTextur, const KachelPlan::Paar& paar, uint32_t T,
+                     std::span<const KachelPlan::Kachel> kacheln, const std::vector<FertigerPatch*>& platziert, Uebernahme& bilanz);
   bool ZeichneSprites(Zarvo_Textur& textur, const std::vector<Zarvo_SpriteInstanz>& sprites);
   void VeralteDatensaetze(const std::vector<FertigerPatch*>& platziert, std::span<const KachelPlan::Kachel> kacheln);
   void SichereSeite(Seite& seite);
