@@ -27,6 +27,9 @@ struct alignas(64) Zarvo_Parallel::Warteschlange::Fach {
     Auftrag* auftrag = nullptr;
   };
 
+  // Slots that share a cache line: puts in turn fill them in one compartment before the next.
+  static constexpr uint64_t PLAETZE_JE_ZEILE = 64 / sizeof(Platz);
+
   Platz ring[RING_GROESSE];
   alignas(64) std::atomic<uint64_t> schreibPos{0};
   alignas(64) std::atomic<uint64_t> lesePos{0};
@@ -210,8 +213,12 @@ size_t Zarvo_Parallel::Warteschlange::WaehleFach(bool& beansprucht) {
     }
   }
   if (anzahl == 1) return 0;
-  return naechstesFach.fetch_add(1, std::memory_order_relaxed) % anzahl;
+  return FachInTurn(naechstesFach.fetch_add(1, std::memory_order_relaxed));
 }
+
+// The compartment of the put with turn number `n`: runs of puts that fill one cache line of a
+// ring, so that the putting thread and the taking worker move one line per run, not per job.
+size_t Zarvo_Parallel::Warteschlange::FachInTurn(size_t n) const { return n / Fach::PLAETZE_JE_ZEILE % faecher.size(); }
 
 // A claimed looker does not stop looking before the put has handed over its job (see
 // SucheArbeit), so that put needs neither a fence nor a look at the sleepers: it publishes its job
@@ -234,7 +241,7 @@ void Zarvo_Parallel::Warteschlange::SetzeHinten(Auftrag* auftrag) {
 void Zarvo_Parallel::Warteschlange::HoleNaechstenPlatz() {
   const size_t anzahl = faecher.size();
   if (anzahl == 1) return;
-  Fach& fach = *faecher[naechstesFach.load(std::memory_order_relaxed) % anzahl];
+  Fach& fach = *faecher[FachInTurn(naechstesFach.load(std::memory_order_relaxed))];
   __builtin_prefetch(&fach.ring[fach.schreibPos.load(std::memory_order_relaxed) & Fach::RING_MASKE], 1);
 }
 
@@ -248,11 +255,15 @@ bool Zarvo_Parallel::Warteschlange::VorneLeer(size_t fach) const {
 }
 
 // A worker that looks for work finds every job put meanwhile; only when none looks is a sleeper
-// woken. The put makes its job visible before it reads the lookers, and a looker that gives up
-// leaves the count before it lists itself as a sleeper and reads the jobs (all sequentially
-// consistent), so every job is seen by a looker, by its put, or by the worker going to sleep. A
-// put that claimed a looker skips this: its looker is bound to see the job (SucheArbeit).
+// woken. The put makes its job visible before it reads the sleepers and the lookers, and a looker
+// that gives up leaves the count before it lists itself as a sleeper and reads the jobs (all
+// sequentially consistent), so every job is seen by a looker, by its put, or by the worker going
+// to sleep: a worker listed after the put read no sleeper sees the job. The sleepers are read
+// first: their count changes only when a worker falls asleep or wakes, while the lookers' count
+// changes with every search. A put that claimed a looker skips this: its looker is bound to see
+// the job (SucheArbeit).
 void Zarvo_Parallel::Warteschlange::WeckeWennNiemandSucht() {
+  if (schlaefer.load(std::memory_order_seq_cst) == 0) return;
   if (suchende.load(std::memory_order_seq_cst) == 0) WeckeSchlaefer();
 }
 

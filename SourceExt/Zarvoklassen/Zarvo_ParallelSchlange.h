@@ -2,10 +2,11 @@
 // The queue of one job type of the parallel core, with the sleep of the workers that work it.
 //
 // It holds one compartment per worker of the type. A job is put into the compartment of a worker
-// that looks for work, which it claims (one job each), else into the next compartment in turn:
-// a lone job keeps meeting the same warm worker, a burst spreads over all of them. A worker takes
-// from its own compartment first and then from the others in order, so with one worker the queue
-// is a plain double-ended queue in the order of the puts.
+// that looks for work, which it claims (one job each), else into the compartments in turn, a few
+// at a time (as many as share a cache line of a ring): a lone job keeps meeting the same warm
+// worker, a burst spreads over all of them. A worker takes from its own compartment first and
+// then from the others in order, so with one worker the queue is a plain double-ended queue in
+// the order of the puts.
 //
 // A compartment keeps its levels (2 first, then 1, then 0; only level 0 is used by the core) in
 // order. Puts at the back of level 0 go into a lock-free ring (one sequence number per slot) while
@@ -55,6 +56,7 @@ class Zarvo_Parallel::Warteschlange {
 
   // The compartment for a put; `beansprucht` tells whether its owner, a looker, was claimed.
   size_t WaehleFach(bool& beansprucht);
+  size_t FachInTurn(size_t n) const;
   bool IstLeer() const;
   bool VersucheZuNehmen(size_t eigenesFach, Auftrag*& auftrag);
   bool SucheArbeit(size_t eigenesFach);
