@@ -267,9 +267,9 @@ void Zarvo_Parallel::Warteschlange::WeckeWennNiemandSucht() {
   if (suchende.load(std::memory_order_seq_cst) == 0) WeckeSchlaefer();
 }
 
-// A woken sleeper leaves the list at once, so that the next puts do not wake it again.
+// A woken sleeper leaves the list at once, so that the next puts do not wake it again. Called
+// once a sleeper was counted (WeckeWennNiemandSucht); the list under the mutex decides.
 void Zarvo_Parallel::Warteschlange::WeckeSchlaefer() {
-  if (schlaefer.load(std::memory_order_seq_cst) == 0) return;
   Fach* fach = nullptr;
   {
     std::lock_guard<std::mutex> sperre(mutex);
