@@ -12,20 +12,20 @@ namespace d3d9 {
 
 namespace {
 
+bool InGrossenSeiten(size_t bytes) { return bytes >= BlockVorrat::AB_GROSSEN_SEITEN; }
+
 // The mapping length of a block: whole pages below AB_GROSSEN_SEITEN, from there on the next power
 // of two, so that a block kept from one request serves the somewhat larger ones after it (pages
 // never written cost nothing).
 size_t Laenge(size_t bytes) {
-  if (bytes >= BlockVorrat::AB_GROSSEN_SEITEN) return std::bit_ceil(bytes);
+  if (InGrossenSeiten(bytes)) return std::bit_ceil(bytes);
   return (bytes + BlockVorrat::SEITE - 1) & ~(BlockVorrat::SEITE - 1);
 }
-
-bool InGrossenSeiten(size_t laenge) { return laenge >= BlockVorrat::AB_GROSSEN_SEITEN; }
 
 // A mapping of `laenge` bytes; a long one starts and ends on large-page bounds (mapped one large
 // page longer and trimmed).
 void* BildeBlock(size_t laenge) {
-  if (laenge < BlockVorrat::AB_GROSSEN_SEITEN) {
+  if (!InGrossenSeiten(laenge)) {
     void* block = mmap(nullptr, laenge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return block == MAP_FAILED ? nullptr : block;
   }
