@@ -98,12 +98,12 @@ bool BlockVorrat::NimmAusVorrat(size_t laenge, Block& block) {
   return true;
 }
 
-void* BlockVorrat::Hole(size_t bytes) {
+void* BlockVorrat::Hole(size_t bytes, Anfang anfang) {
   if (bytes == 0 || bytes > SIZE_MAX / 4) return nullptr;
   const size_t laenge = Laenge(bytes);
   Block block{};
   if (NimmAusVorrat(laenge, block)) {
-    NulleBelegteSeiten(block.anfang, bytes);  // only what was asked for is ever seen
+    if (anfang == Anfang::Null) NulleBelegteSeiten(block.anfang, bytes);  // only what was asked for is ever seen
     return block.anfang;
   }
   void* neu = BildeBlock(laenge);

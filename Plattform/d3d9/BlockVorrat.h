@@ -1,5 +1,5 @@
 #pragma once
-// Blocks of zeroed memory for surface contents, each a mapping of its own; one of several
+// Blocks of memory for surface contents, each a mapping of its own; one of several
 // megabytes in 2 MiB pages, its length a power of two. A freed block is kept, up to a bound, for
 // the next request of a similar size: clearing warm memory once costs less than a fresh mapping's
 // page faults, and keeping the block spares the unmapping, which makes every thread of the
@@ -11,6 +11,10 @@
 #include <vector>
 
 namespace d3d9 {
+
+// What memory holds when it is handed out: zeros, or whatever it held (for contents the caller
+// overwrites whole before reading; a fresh mapping is zero either way).
+enum class Anfang { Null, Beliebig };
 
 class BlockVorrat {
  public:
@@ -24,9 +28,10 @@ class BlockVorrat {
   BlockVorrat(const BlockVorrat&) = delete;
   BlockVorrat& operator=(const BlockVorrat&) = delete;
 
-  // `bytes` zeroed bytes: the smallest kept block of the same page size that holds them and is at
-  // most four times their mapping length, else a new mapping. Null when no memory can be had.
-  void* Hole(size_t bytes);
+  // `bytes` bytes, zeroed unless `anfang` is Beliebig: the smallest kept block of the same page
+  // size that holds them and is at most four times their mapping length, else a new mapping.
+  // Null when no memory can be had.
+  void* Hole(size_t bytes, Anfang anfang = Anfang::Null);
   // Takes back a block Hole gave.
   void GibFrei(void* block) noexcept;
   // The bytes of the freed blocks kept.

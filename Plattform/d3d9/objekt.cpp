@@ -23,12 +23,12 @@ BlockVorrat& Bloecke() {
 
 }  // namespace
 
-void* HoleNullSpeicher(size_t bytes) {
-  if (!InEigenemBlock(bytes)) return std::calloc(bytes, 1);
-  return Bloecke().Hole(bytes);
+void* HoleSpeicher(size_t bytes, Anfang anfang) {
+  if (!InEigenemBlock(bytes)) return anfang == Anfang::Null ? std::calloc(bytes, 1) : std::malloc(bytes);
+  return Bloecke().Hole(bytes, anfang);
 }
 
-void GibNullSpeicherFrei(void* speicher, size_t bytes) noexcept {
+void GibSpeicherFrei(void* speicher, size_t bytes) noexcept {
   if (speicher == nullptr) return;
   if (InEigenemBlock(bytes))
     Bloecke().GibFrei(speicher);
@@ -86,13 +86,13 @@ void BelegeHostSpeicher(const Konto& konto, std::vector<uint8_t>& speicher, uint
   speicher.assign(size_t(bytes), 0);
 }
 
-void BelegeHostSpeicher(const Konto& konto, HostSpeicher& speicher, uint64_t bytes) {
+void BelegeHostSpeicher(const Konto& konto, HostSpeicher& speicher, uint64_t bytes, Anfang anfang) {
   PruefeHostGrenze(konto, bytes, speicher.max_size());
   if (speicher.size() == bytes) {
-    std::fill(speicher.begin(), speicher.end(), uint8_t(0));
+    if (anfang == Anfang::Null) std::fill(speicher.begin(), speicher.end(), uint8_t(0));
     return;
   }
-  HostSpeicher frisch(static_cast<size_t>(bytes));
+  HostSpeicher frisch(static_cast<size_t>(bytes), HostZuteilung<uint8_t>(anfang));
   speicher.swap(frisch);
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Plattform/d3d9/BlockVorrat.h"
 #include "Plattform/d3d9/d3d9.h"
 
 namespace d3d9 {
@@ -65,51 +66,57 @@ std::string ResetHindernisse(const Konto& konto);
 // Charges `bytes` unless the budget (0 = none) would be passed.
 HRESULT Belaste(Konto& konto, uint64_t bytes);
 
-// Zeroed memory: calloc, and from 64 KiB on a block of a BlockVorrat, a mapping that costs no
-// pass over its bytes until they are written (in large pages from several megabytes on), or a
-// freed one of a similar size, warm and cleared once (the address checker's builds keep calloc,
-// which it watches). HoleNullSpeicher gives null when the memory cannot be had;
-// GibNullSpeicherFrei takes the size it was asked for.
-void* HoleNullSpeicher(size_t bytes);
-void GibNullSpeicherFrei(void* speicher, size_t bytes) noexcept;
+// Host memory, zeroed unless `anfang` is Beliebig: malloc or calloc, and from 64 KiB on a block
+// of a BlockVorrat, a mapping that costs no pass over its bytes until they are written (in large
+// pages from several megabytes on), or a freed one of a similar size, warm, and cleared once
+// unless its old contents may stay (the address checker's builds keep the C heap, which it
+// watches). HoleSpeicher gives null when the memory cannot be had; GibSpeicherFrei takes the size
+// it was asked for.
+void* HoleSpeicher(size_t bytes, Anfang anfang);
+void GibSpeicherFrei(void* speicher, size_t bytes) noexcept;
 
-// Allocates zeroed memory (HoleNullSpeicher): a large block arrives as untouched zero pages, so a
-// big surface costs no pass over its bytes until they are written. Value-initialising an element
-// therefore writes nothing; a vector of it is only ever sized fresh (BelegeHostSpeicher).
+// Allocates host memory (HoleSpeicher), zeroed unless made with Anfang::Beliebig: a large block
+// arrives as untouched zero pages, so a big surface costs no pass over its bytes until they are
+// written. Value-initialising an element therefore writes nothing (with Beliebig, an element holds
+// what the memory held); a vector of it is only ever sized fresh (BelegeHostSpeicher).
 template <class T>
-struct NullendeZuteilung {
+struct HostZuteilung {
   using value_type = T;
-  NullendeZuteilung() = default;
+  HostZuteilung() = default;
+  explicit HostZuteilung(Anfang anfang) noexcept : anfang(anfang) {}
   template <class U>
-  NullendeZuteilung(const NullendeZuteilung<U>&) noexcept {}
+  HostZuteilung(const HostZuteilung<U>& andere) noexcept : anfang(andere.anfang) {}
   T* allocate(size_t n) {
     if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    void* p = HoleNullSpeicher(n * sizeof(T));
+    void* p = HoleSpeicher(n * sizeof(T), anfang);
     if (p == nullptr) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
-  void deallocate(T* p, size_t n) noexcept { GibNullSpeicherFrei(p, n * sizeof(T)); }
+  void deallocate(T* p, size_t n) noexcept { GibSpeicherFrei(p, n * sizeof(T)); }
   template <class U>
-  void construct(U*) noexcept {}  // the memory is zero already
+  void construct(U*) noexcept {}  // the memory is zero already, or may hold anything
   template <class U, class... A>
   void construct(U* p, A&&... argumente) {
     ::new (static_cast<void*>(p)) U(std::forward<A>(argumente)...);
   }
   template <class U>
-  bool operator==(const NullendeZuteilung<U>&) const noexcept {
-    return true;
+  bool operator==(const HostZuteilung<U>&) const noexcept {
+    return true;  // any one frees what another allocated
   }
+  Anfang anfang = Anfang::Null;
 };
 // Surface contents and lock memory.
-using HostSpeicher = std::vector<uint8_t, NullendeZuteilung<uint8_t>>;
+using HostSpeicher = std::vector<uint8_t, HostZuteilung<uint8_t>>;
 bool operator==(const HostSpeicher& a, const std::vector<uint8_t>& b);
 
-// Makes `speicher` hold `bytes` zeroed bytes of main memory (level contents, lock staging,
-// system-memory surfaces, buffer contents). Throws std::bad_alloc when they cannot be had, also
-// past the account's host limit, which simulates main memory running out. A HostSpeicher of
-// another size gets a fresh block (zero pages, nothing written); one of the same size is cleared.
+// Makes `speicher` hold `bytes` bytes of main memory (level contents, lock staging, system-memory
+// surfaces, buffer contents), zeroed. Throws std::bad_alloc when they cannot be had, also past the
+// account's host limit, which simulates main memory running out. A HostSpeicher of another size
+// gets a fresh block (zero pages, nothing written); one of the same size is cleared. With
+// Anfang::Beliebig, for contents the caller overwrites whole before they are read, the bytes hold
+// whatever the memory held: the same size keeps them, and a reused block is not cleared.
 void BelegeHostSpeicher(const Konto& konto, std::vector<uint8_t>& speicher, uint64_t bytes);
-void BelegeHostSpeicher(const Konto& konto, HostSpeicher& speicher, uint64_t bytes);
+void BelegeHostSpeicher(const Konto& konto, HostSpeicher& speicher, uint64_t bytes, Anfang anfang = Anfang::Null);
 
 // Runs `schritt` (returning an HRESULT); main memory running out inside it answers E_OUTOFMEMORY.
 template <class Schritt>

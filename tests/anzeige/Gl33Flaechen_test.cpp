@@ -168,6 +168,27 @@ TEST_F(Gl33FlaechenTest, SamplerZustaendeWirkenErstBeimZeichnen) {
   t->Release();
 }
 
+// A discarding lock of a dynamic texture is handed its lock memory as it was (no pass over it: the
+// old contents are gone and the caller writes the level whole); any other lock gets zeros.
+TEST_F(Gl33FlaechenTest, VerwerfendeSperreLeertNicht) {
+  IDirect3DTexture9* t = RoteTextur();
+  ASSERT_NE(t, nullptr);
+  const auto texel = [](const D3DLOCKED_RECT& gesperrt, UINT x, UINT y) {
+    uint32_t wert = 0;
+    std::memcpy(&wert, static_cast<const uint8_t*>(gesperrt.pBits) + y * UINT(gesperrt.Pitch) + 4 * x, 4);
+    return wert;
+  };
+  D3DLOCKED_RECT gesperrt{};
+  ASSERT_EQ(t->LockRect(0, &gesperrt, nullptr, D3DLOCK_DISCARD), D3D_OK);
+  EXPECT_EQ(texel(gesperrt, 7, 7), ROT);
+  Fuelle(gesperrt, 8, 8, GRUEN);
+  t->UnlockRect(0);
+  ASSERT_EQ(t->LockRect(0, &gesperrt, nullptr, 0), D3D_OK);
+  EXPECT_EQ(texel(gesperrt, 7, 7), 0u);
+  t->UnlockRect(0);
+  t->Release();
+}
+
 TEST_F(Gl33FlaechenTest, HauptspeicherMangelGibtOutOfMemory) {
   IDirect3DTexture9* t = RoteTextur();
   ASSERT_NE(t, nullptr);

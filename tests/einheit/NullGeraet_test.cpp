@@ -11,8 +11,10 @@
 #include "GeraeteParameter.h"
 #include "Plattform/d3d9/BlockVorrat.h"
 #include "Plattform/d3d9/null/NullGeraet.h"
+#include "Plattform/d3d9/null/NullObjekte.h"
 #include "Plattform/d3d9/objekt.h"
 #include "Plattform/d3dx9/d3dx9.h"
+#include "Plattform/system/FaserMelder.h"
 
 using namespace d3d9;
 
@@ -421,6 +423,54 @@ TEST(BlockVorrat, NimmtFreieBloeckeWiederUndHaeltDieGrenze) {
   EXPECT_EQ(klein2, klein);
   EXPECT_TRUE(nullen(klein2, MiB));
   for (uint8_t* b : {viertel, gross2, klein2}) vorrat.GibFrei(b);
+}
+
+// Memory for contents the caller overwrites whole: a kept block comes back as it was left, with no
+// pass over its bytes (those never written still zero pages), while a request for zeros clears it.
+TEST(BlockVorrat, BeliebigerAnfangNimmtBloeckeUngeleert) {
+  constexpr size_t MiB = size_t(1) << 20;
+  BlockVorrat vorrat(40 * MiB);
+  const auto alle = [](const uint8_t* b, size_t bytes, uint8_t wert) { return std::all_of(b, b + bytes, [&](uint8_t x) { return x == wert; }); };
+  auto* block = static_cast<uint8_t*>(vorrat.Hole(5 * MiB, Anfang::Beliebig));
+  ASSERT_NE(block, nullptr);
+  EXPECT_TRUE(alle(block, 5 * MiB, 0)) << "a fresh mapping";
+  std::memset(block, 0xA7, 5 * MiB);
+  vorrat.GibFrei(block);
+
+  auto* wieder = static_cast<uint8_t*>(vorrat.Hole(6 * MiB, Anfang::Beliebig));
+  ASSERT_EQ(wieder, block);
+  EXPECT_TRUE(alle(wieder, 5 * MiB, 0xA7));
+  EXPECT_TRUE(alle(wieder + 5 * MiB, MiB, 0));
+  vorrat.GibFrei(wieder);
+  auto* genullt = static_cast<uint8_t*>(vorrat.Hole(5 * MiB));
+  ASSERT_EQ(genullt, block);
+  EXPECT_TRUE(alle(genullt, 5 * MiB, 0));
+  vorrat.GibFrei(genullt);
+}
+
+// A dynamic texture's levels begin undefined, as on a real device, so the memory a freed one left
+// is not cleared for the next; any other texture's levels begin as zeros.
+TEST_F(NullGeraetTest, DynamischeTexturBeginntOhneLeeren) {
+  if (win32::MIT_ADRESS_PRUEFER) GTEST_SKIP() << "the address checker's builds take levels from the C heap";
+  constexpr UINT KANTE = 1000;  // about 4 MB, a block of its own
+  const auto ebene = [](IDirect3DTexture9* t) { return dynamic_cast<null::Textur*>(t)->Ebene(0); };
+  const auto alle = [](const HostSpeicher& bytes, uint8_t wert) { return std::all_of(bytes.begin(), bytes.end(), [&](uint8_t x) { return x == wert; }); };
+  IDirect3DTexture9* erste = Textur(KANTE, KANTE, D3DUSAGE_DYNAMIC);
+  ASSERT_NE(erste, nullptr);
+  D3DLOCKED_RECT gesperrt{};
+  ASSERT_EQ(erste->LockRect(0, &gesperrt, nullptr, D3DLOCK_DISCARD), D3D_OK);
+  std::memset(gesperrt.pBits, 0x5A, size_t(gesperrt.Pitch) * KANTE);
+  erste->UnlockRect(0);
+  erste->Release();
+
+  IDirect3DTexture9* zweite = Textur(KANTE, KANTE, D3DUSAGE_DYNAMIC);
+  ASSERT_NE(zweite, nullptr);
+  EXPECT_TRUE(alle(ebene(zweite)->bytes, 0x5A)) << "the freed level's memory, not cleared";
+  zweite->Release();
+  IDirect3DTexture9* fest = Textur(KANTE, KANTE);
+  ASSERT_NE(fest, nullptr);
+  EXPECT_TRUE(alle(ebene(fest)->bytes, 0));
+  fest->Release();
 }
 
 TEST(NullFabrik, TiefenFormateUndAdapter) {

@@ -88,9 +88,11 @@ HRESULT Flaeche::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
     return D3DERR_INVALIDCALL;
   if (artDerFlaeche != Art::System) {
     if (!fenster->Aktuell()) return D3DERR_INVALIDCALL;
-    // The back buffer and render targets are read back; other levels give staging memory.
+    // The back buffer and render targets are read back; other levels give staging memory, which a
+    // dynamic texture's discarding lock is handed with whatever it held: its old contents are gone.
+    const bool verworfen = (flags & D3DLOCK_DISCARD) && (usage & D3DUSAGE_DYNAMIC);
     const HRESULT hr = OhneSpeichermangel([&] {
-      BelegeHostSpeicher(*konto, speicher, EbenenGroesse(format, breite, hoehe));
+      BelegeHostSpeicher(*konto, speicher, EbenenGroesse(format, breite, hoehe), verworfen ? Anfang::Beliebig : Anfang::Null);
       if ((usage & D3DUSAGE_RENDERTARGET) && lesePuffer) LiesPixel(*lesePuffer, speicher.data());
       return D3D_OK;
     });

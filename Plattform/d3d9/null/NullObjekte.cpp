@@ -13,7 +13,10 @@ Oberflaeche::Oberflaeche(std::shared_ptr<Konto> konto, D3DPOOL pool, uint64_t ko
       hoehe(hoehe),
       usage(usage),
       typ(typ) {
-  BelegeHostSpeicher(*Objekt::konto, bytes, EbenenGroesse(format, breite, hoehe));
+  // A dynamic texture's levels begin undefined, as on a real device: they are written whole (with
+  // discard) before they are drawn from, so reused memory is not cleared first.
+  const Anfang anfang = (usage & D3DUSAGE_DYNAMIC) ? Anfang::Beliebig : Anfang::Null;
+  BelegeHostSpeicher(*Objekt::konto, bytes, EbenenGroesse(format, breite, hoehe), anfang);
 }
 
 HRESULT Oberflaeche::GetDesc(D3DSURFACE_DESC* desc) {
