@@ -1,8 +1,10 @@
 // The parallel core against what one would write instead: raw fcontext switches, a mutex/condition
-// variable work queue on std::threads, and std::shared_mutex.
+// variable work queue on std::threads, std::shared_mutex, and the C library's reader/writer lock
+// with the fiber lock's rule, writers first.
 #include <benchmark/benchmark.h>
 #include <boost/context/detail/fcontext.hpp>
 
+#include <pthread.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -331,9 +333,11 @@ void BM_Kern_SperreBestritten(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * anzahl * RUNDEN_JE_FADEN);
 }
 
-void BM_Std_SharedMutexBestritten(benchmark::State& state) {
+// The same sections in one std::thread per processor, on a lock with lock/unlock and
+// lock_shared/unlock_shared.
+template <class Sperre>
+void StdFaedenBestritten(benchmark::State& state, Sperre& sperre) {
   const unsigned anzahl = Zarvo_Parallel::ProzessorAnzahl();
-  std::shared_mutex sperre;
   uint64_t wert = 0;
   std::atomic<uint64_t> summe{0};
   for (auto _ : state) {
@@ -343,10 +347,10 @@ void BM_Std_SharedMutexBestritten(benchmark::State& state) {
         Abschnitte(
             [&](bool exklusiv, uint64_t& w) {
               if (exklusiv) {
-                std::unique_lock<std::shared_mutex> waechter(sperre);
+                std::unique_lock<Sperre> waechter(sperre);
                 ++w;
               } else {
-                std::shared_lock<std::shared_mutex> waechter(sperre);
+                std::shared_lock<Sperre> waechter(sperre);
                 summe.fetch_add(w, std::memory_order_relaxed);
               }
             },
@@ -355,6 +359,38 @@ void BM_Std_SharedMutexBestritten(benchmark::State& state) {
     for (std::thread& faden : faeden) faden.join();
   }
   state.SetItemsProcessed(state.iterations() * anzahl * RUNDEN_JE_FADEN);
+}
+
+void BM_Std_SharedMutexBestritten(benchmark::State& state) {
+  std::shared_mutex sperre;  // glibc: readers first
+  StdFaedenBestritten(state, sperre);
+}
+
+// The C library's reader/writer lock with writers first, the rule the fiber lock follows.
+class SchreiberZuerstRwlock {
+ public:
+  SchreiberZuerstRwlock() {
+    pthread_rwlockattr_t art;
+    pthread_rwlockattr_init(&art);
+    pthread_rwlockattr_setkind_np(&art, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+    pthread_rwlock_init(&sperre, &art);
+    pthread_rwlockattr_destroy(&art);
+  }
+  ~SchreiberZuerstRwlock() { pthread_rwlock_destroy(&sperre); }
+  SchreiberZuerstRwlock(const SchreiberZuerstRwlock&) = delete;
+  SchreiberZuerstRwlock& operator=(const SchreiberZuerstRwlock&) = delete;
+  void lock() { pthread_rwlock_wrlock(&sperre); }
+  void unlock() { pthread_rwlock_unlock(&sperre); }
+  void lock_shared() { pthread_rwlock_rdlock(&sperre); }
+  void unlock_shared() { pthread_rwlock_unlock(&sperre); }
+
+ private:
+  pthread_rwlock_t sperre;
+};
+
+void BM_Pthread_SchreiberZuerstBestritten(benchmark::State& state) {
+  SchreiberZuerstRwlock sperre;
+  StdFaedenBestritten(state, sperre);
 }
 
 }  // namespace
@@ -373,6 +409,7 @@ BENCHMARK(BM_Kern_SperreUnbestritten)->UseRealTime();
 BENCHMARK(BM_Std_SharedMutexUnbestritten)->UseRealTime();
 BENCHMARK(BM_Kern_SperreBestritten)->UseRealTime();
 BENCHMARK(BM_Std_SharedMutexBestritten)->UseRealTime();
+BENCHMARK(BM_Pthread_SchreiberZuerstBestritten)->UseRealTime();
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
