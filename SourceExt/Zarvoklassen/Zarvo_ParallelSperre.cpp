@@ -6,19 +6,20 @@
 
 namespace {
 
-// How long a refused request watches the lock before it suspends: a few fiber round trips.
-constexpr auto BEOBACHTUNGS_DAUER = std::chrono::microseconds(4);
-constexpr int PAUSEN_JE_UHRBLICK = 32;
+// How long a refused request watches the lock before it suspends; under contention the lock
+// changes hands within it, and a suspended job waits for its waker and a queue pass.
+constexpr auto BEOBACHTUNGS_DAUER = std::chrono::microseconds(25);
+// Pauses between two looks at the lock (about a microsecond): every look takes the lock's cache
+// line from the jobs that change it, so watchers that look often slow down those they wait for.
+constexpr int PAUSEN_JE_BLICK = 128;
 
 // True as soon as `frei` holds; false when it did not within the watch time.
 template <class Bedingung>
 bool BeobachteBis(Bedingung&& frei) {
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
-    for (int i = 0; i < PAUSEN_JE_UHRBLICK; ++i) {
-      if (frei()) return true;
-      __builtin_ia32_pause();
-    }
+    if (frei()) return true;
+    for (int i = 0; i < PAUSEN_JE_BLICK; ++i) __builtin_ia32_pause();
     if (std::chrono::steady_clock::now() - start > BEOBACHTUNGS_DAUER) return false;
   }
 }

@@ -88,8 +88,9 @@ class Zarvo_Parallel::WarteListe {
 // spin byte guards the wait lists, a writer's release, and every look at the word that decides
 // whether to list a job or wake one. A writer counts as waiting from its first refused request
 // until it holds the lock (watching, listed, or woken and on its way back), so no reader overtakes
-// it meanwhile. A refused request watches the lock for a few microseconds before it suspends, so a
-// lock held for a few instructions passes between running jobs without a fiber switch.
+// it meanwhile. A refused request watches the lock, looking about once a microsecond, for some
+// microseconds before it suspends, so a lock held for a few instructions passes between running
+// jobs without a fiber switch.
 class Zarvo_Parallel::LeseSchreibSperre {
  public:
   LeseSchreibSperre() = default;
