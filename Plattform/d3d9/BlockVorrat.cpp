@@ -118,21 +118,22 @@ void* BlockVorrat::Hole(size_t bytes, Anfang anfang) {
   return neu;
 }
 
-void BlockVorrat::GibFrei(void* block) noexcept {
-  if (block == nullptr) return;
+bool BlockVorrat::GibFrei(void* block) noexcept {
+  if (block == nullptr) return false;
   std::lock_guard<std::mutex> halt(sperre);
   const auto eintrag = vergeben.find(block);
-  if (eintrag == vergeben.end()) return;
+  if (eintrag == vergeben.end()) return false;
   const Block zurueck{block, eintrag->second};
   vergeben.erase(eintrag);
   try {
     frei.push_back(zurueck);
   } catch (const std::bad_alloc&) {
     munmap(zurueck.anfang, zurueck.laenge);
-    return;
+    return true;
   }
   freiBytes += zurueck.laenge;
   SchrumpfeAuf(grenze);
+  return true;
 }
 
 size_t BlockVorrat::BytesImVorrat() const {

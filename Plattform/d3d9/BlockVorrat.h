@@ -32,8 +32,8 @@ class BlockVorrat {
   // size that holds them and is at most four times their mapping length, else a new mapping.
   // Null when no memory can be had.
   void* Hole(size_t bytes, Anfang anfang = Anfang::Null);
-  // Takes back a block Hole gave.
-  void GibFrei(void* block) noexcept;
+  // Takes back a block Hole gave; false (nothing done) for any other address.
+  bool GibFrei(void* block) noexcept;
   // The bytes of the freed blocks kept.
   size_t BytesImVorrat() const;
 

@@ -5,6 +5,7 @@
 
 #include "Plattform/d3d9/BlockVorrat.h"
 #include "Plattform/system/FaserMelder.h"
+#include "Plattform/system/Speicher.h"
 
 namespace d3d9 {
 
@@ -23,17 +24,18 @@ BlockVorrat& Bloecke() {
 
 }  // namespace
 
+// Memory whose old contents may stay comes from the process heap below its own mappings' size:
+// what the last such block left there is warm, and the heap serves each size from one region.
 void* HoleSpeicher(size_t bytes, Anfang anfang) {
+  if (anfang == Anfang::Beliebig && bytes < win32::HeapBloeckeBis()) return std::malloc(bytes);
   if (!InEigenemBlock(bytes)) return anfang == Anfang::Null ? std::calloc(bytes, 1) : std::malloc(bytes);
   return Bloecke().Hole(bytes, anfang);
 }
 
 void GibSpeicherFrei(void* speicher, size_t bytes) noexcept {
   if (speicher == nullptr) return;
-  if (InEigenemBlock(bytes))
-    Bloecke().GibFrei(speicher);
-  else
-    std::free(speicher);
+  if (InEigenemBlock(bytes) && Bloecke().GibFrei(speicher)) return;
+  std::free(speicher);
 }
 
 Objekt::Objekt(std::shared_ptr<Konto> konto, D3DPOOL pool, uint64_t kosten, std::string art)

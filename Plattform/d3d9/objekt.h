@@ -66,11 +66,12 @@ std::string ResetHindernisse(const Konto& konto);
 // Charges `bytes` unless the budget (0 = none) would be passed.
 HRESULT Belaste(Konto& konto, uint64_t bytes);
 
-// Host memory, zeroed unless `anfang` is Beliebig: malloc or calloc, and from 64 KiB on a block
-// of a BlockVorrat, a mapping that costs no pass over its bytes until they are written (in large
-// pages from several megabytes on), or a freed one of a similar size, warm, and cleared once
-// unless its old contents may stay (the address checker's builds keep the C heap, which it
-// watches). HoleSpeicher gives null when the memory cannot be had; GibSpeicherFrei takes the size
+// Host memory, zeroed unless `anfang` is Beliebig. Zeroed memory is calloc, and from 64 KiB on a
+// block of a BlockVorrat: a mapping that costs no pass over its bytes until they are written (in
+// large pages from several megabytes on), or a freed one of a similar size, warm and cleared once.
+// Memory whose old contents may stay is malloc, up to the size the process heap keeps, and a
+// BlockVorrat block beyond it, not cleared. The address checker's builds keep the C heap, which it
+// watches. HoleSpeicher gives null when the memory cannot be had; GibSpeicherFrei takes the size
 // it was asked for.
 void* HoleSpeicher(size_t bytes, Anfang anfang);
 void GibSpeicherFrei(void* speicher, size_t bytes) noexcept;

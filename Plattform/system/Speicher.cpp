@@ -22,11 +22,12 @@ namespace {
 // builders make and drop images of several megabytes per job on every worker; each block given
 // back cost an unmapping that stops every thread of the process, and each new one page faults that
 // zero its pages again.
-[[maybe_unused]] const bool heapBehaeltFreies = [] {
-  mallopt(M_MMAP_THRESHOLD, int(32) << 20);
+bool SetzeHeapPolitik() {
+  mallopt(M_MMAP_THRESHOLD, int(HEAP_BLOECKE_BIS));
   mallopt(M_TRIM_THRESHOLD, int(128) << 20);
   return true;
-}();
+}
+[[maybe_unused]] const bool heapBehaeltFreies = SetzeHeapPolitik();
 
 // One batch. `anfang` is 0 for a free slot and 1 while a slot is being filled.
 struct Abbildung {
@@ -95,6 +96,11 @@ void MeldeStapelAbBeiValgrind([[maybe_unused]] unsigned* kennungen, [[maybe_unus
 }
 
 }  // namespace
+
+size_t HeapBloeckeBis() {
+  [[maybe_unused]] static const bool gesetzt = SetzeHeapPolitik();
+  return HEAP_BLOECKE_BIS;
+}
 
 uint32_t ZaehleProzessoren(uint32_t gemeldet) { return gemeldet == 0 ? 1 : gemeldet; }
 

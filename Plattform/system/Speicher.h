@@ -11,6 +11,12 @@
 
 namespace win32 {
 
+// Blocks below this many bytes come from the process heap and stay with it when freed.
+inline constexpr size_t HEAP_BLOECKE_BIS = size_t(32) << 20;
+// Sets the process heap's policy above unless it is set (this library sets it when it loads) and
+// returns HEAP_BLOECKE_BIS: code that counts on the policy asks for the bound here.
+size_t HeapBloeckeBis();
+
 struct SYSTEM_INFO {
   uint32_t dwPageSize;
   uint32_t dwNumberOfProcessors;  // at least 1

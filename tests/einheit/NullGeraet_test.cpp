@@ -15,6 +15,7 @@
 #include "Plattform/d3d9/objekt.h"
 #include "Plattform/d3dx9/d3dx9.h"
 #include "Plattform/system/FaserMelder.h"
+#include "Plattform/system/Speicher.h"
 
 using namespace d3d9;
 
@@ -452,7 +453,7 @@ TEST(BlockVorrat, BeliebigerAnfangNimmtBloeckeUngeleert) {
 // is not cleared for the next; any other texture's levels begin as zeros.
 TEST_F(NullGeraetTest, DynamischeTexturBeginntOhneLeeren) {
   if (win32::MIT_ADRESS_PRUEFER) GTEST_SKIP() << "the address checker's builds take levels from the C heap";
-  constexpr UINT KANTE = 1000;  // about 4 MB, a block of its own
+  constexpr UINT KANTE = 3000;  // 36 MB, a block of the reserve
   const auto ebene = [](IDirect3DTexture9* t) { return dynamic_cast<null::Textur*>(t)->Ebene(0); };
   const auto alle = [](const HostSpeicher& bytes, uint8_t wert) { return std::all_of(bytes.begin(), bytes.end(), [&](uint8_t x) { return x == wert; }); };
   IDirect3DTexture9* erste = Textur(KANTE, KANTE, D3DUSAGE_DYNAMIC);
@@ -471,6 +472,24 @@ TEST_F(NullGeraetTest, DynamischeTexturBeginntOhneLeeren) {
   ASSERT_NE(fest, nullptr);
   EXPECT_TRUE(alle(ebene(fest)->bytes, 0));
   fest->Release();
+}
+
+// Memory whose old contents may stay is not cleared: below the size the process heap keeps it is
+// the heap's (what a freed block left is there again, past the heap's own words at its start),
+// beyond it a block of the reserve.
+TEST(HostSpeicher, BeliebigerAnfangLeertNicht) {
+  if (win32::MIT_ADRESS_PRUEFER) GTEST_SKIP() << "the address checker fills freed heap memory";
+  constexpr size_t VERWALTUNG = 64;
+  for (size_t bytes : {size_t(4) << 20, win32::HEAP_BLOECKE_BIS + 4096}) {
+    auto* block = static_cast<uint8_t*>(HoleSpeicher(bytes, Anfang::Beliebig));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x5A, bytes);
+    GibSpeicherFrei(block, bytes);
+    auto* wieder = static_cast<uint8_t*>(HoleSpeicher(bytes, Anfang::Beliebig));
+    ASSERT_EQ(wieder, block) << bytes;
+    EXPECT_TRUE(std::all_of(wieder + VERWALTUNG, wieder + bytes, [](uint8_t x) { return x == 0x5A; })) << bytes;
+    GibSpeicherFrei(wieder, bytes);
+  }
 }
 
 TEST(NullFabrik, TiefenFormateUndAdapter) {
