@@ -32,6 +32,11 @@ std::function<HRESULT(IUnknown*&)> Erzeugung(Aufruf aufruf) {
   };
 }
 
+// Whether each of `bytes` bytes from `anfang` is `wert`.
+bool AlleBytes(const uint8_t* anfang, size_t bytes, uint8_t wert) {
+  return std::all_of(anfang, anfang + bytes, [wert](uint8_t b) { return b == wert; });
+}
+
 class NullGeraetTest : public ::testing::Test {
  protected:
   void SetUp() override { Oeffne(TestParameter(64, 48)); }
@@ -352,11 +357,10 @@ TEST_F(NullGeraetTest, ProfileAusDenCaps) {
 TEST(HostSpeicher, ImmerGenulltAuchNachSchreiben) {
   Konto konto;
   HostSpeicher speicher;
-  const auto nullen = [&] { return std::all_of(speicher.begin(), speicher.end(), [](uint8_t b) { return b == 0; }); };
   for (uint64_t bytes : {uint64_t(4096), uint64_t(4096), uint64_t(64) << 20, uint64_t(100)}) {
     BelegeHostSpeicher(konto, speicher, bytes);
     ASSERT_EQ(speicher.size(), bytes);
-    EXPECT_TRUE(nullen()) << bytes;
+    EXPECT_TRUE(AlleBytes(speicher.data(), speicher.size(), 0)) << bytes;
     std::fill(speicher.begin(), speicher.end(), uint8_t(0xA7));
   }
   EXPECT_TRUE(speicher == std::vector<uint8_t>(100, 0xA7));
@@ -377,7 +381,6 @@ TEST(BlockVorrat, NimmtFreieBloeckeWiederUndHaeltDieGrenze) {
     if (b != nullptr) std::memset(b, 0xA7, bytes);
     return b;
   };
-  const auto nullen = [](const uint8_t* b, size_t bytes) { return std::all_of(b, b + bytes, [](uint8_t x) { return x == 0; }); };
   uint8_t* fuenf = gefuellt(5 * MiB);  // an eight MiB block of large pages
   uint8_t* sechzehn = static_cast<uint8_t*>(vorrat.Hole(9 * MiB));
   ASSERT_TRUE(fuenf != nullptr && sechzehn != nullptr);
@@ -389,13 +392,13 @@ TEST(BlockVorrat, NimmtFreieBloeckeWiederUndHaeltDieGrenze) {
   // A larger request than the one the block was made for still fits it: the smallest that fits.
   uint8_t* sieben = static_cast<uint8_t*>(vorrat.Hole(7 * MiB));
   EXPECT_EQ(sieben, fuenf);
-  EXPECT_TRUE(nullen(sieben, 7 * MiB));
+  EXPECT_TRUE(AlleBytes(sieben, 7 * MiB, 0));
   uint8_t* wieder = static_cast<uint8_t*>(vorrat.Hole(13 * MiB));
   ASSERT_EQ(wieder, sechzehn);
   std::vector<unsigned char> da(2 * MiB / 4096);
   ASSERT_EQ(mincore(wieder + 10 * MiB, 2 * MiB, da.data()), 0);
   EXPECT_TRUE(std::none_of(da.begin(), da.end(), [](unsigned char d) { return d & 1; }));  // not cleared into being
-  EXPECT_TRUE(nullen(wieder, 13 * MiB));
+  EXPECT_TRUE(AlleBytes(wieder, 13 * MiB, 0));
   EXPECT_EQ(vorrat.BytesImVorrat(), 0u);
   vorrat.GibFrei(sieben);
   vorrat.GibFrei(wieder);
@@ -418,11 +421,11 @@ TEST(BlockVorrat, NimmtFreieBloeckeWiederUndHaeltDieGrenze) {
   EXPECT_NE(viertel, gross);
   uint8_t* gross2 = static_cast<uint8_t*>(vorrat.Hole(20 * MiB));
   EXPECT_EQ(gross2, gross);
-  EXPECT_TRUE(nullen(gross2, 20 * MiB));
+  EXPECT_TRUE(AlleBytes(gross2, 20 * MiB, 0));
   vorrat.GibFrei(klein);
   uint8_t* klein2 = static_cast<uint8_t*>(vorrat.Hole(MiB));  // small pages, in the small block
   EXPECT_EQ(klein2, klein);
-  EXPECT_TRUE(nullen(klein2, MiB));
+  EXPECT_TRUE(AlleBytes(klein2, MiB, 0));
   for (uint8_t* b : {viertel, gross2, klein2}) vorrat.GibFrei(b);
 }
 
@@ -431,21 +434,20 @@ TEST(BlockVorrat, NimmtFreieBloeckeWiederUndHaeltDieGrenze) {
 TEST(BlockVorrat, BeliebigerAnfangNimmtBloeckeUngeleert) {
   constexpr size_t MiB = size_t(1) << 20;
   BlockVorrat vorrat(40 * MiB);
-  const auto alle = [](const uint8_t* b, size_t bytes, uint8_t wert) { return std::all_of(b, b + bytes, [&](uint8_t x) { return x == wert; }); };
   auto* block = static_cast<uint8_t*>(vorrat.Hole(5 * MiB, Anfang::Beliebig));
   ASSERT_NE(block, nullptr);
-  EXPECT_TRUE(alle(block, 5 * MiB, 0)) << "a fresh mapping";
+  EXPECT_TRUE(AlleBytes(block, 5 * MiB, 0)) << "a fresh mapping";
   std::memset(block, 0xA7, 5 * MiB);
   vorrat.GibFrei(block);
 
   auto* wieder = static_cast<uint8_t*>(vorrat.Hole(6 * MiB, Anfang::Beliebig));
   ASSERT_EQ(wieder, block);
-  EXPECT_TRUE(alle(wieder, 5 * MiB, 0xA7));
-  EXPECT_TRUE(alle(wieder + 5 * MiB, MiB, 0));
+  EXPECT_TRUE(AlleBytes(wieder, 5 * MiB, 0xA7));
+  EXPECT_TRUE(AlleBytes(wieder + 5 * MiB, MiB, 0));
   vorrat.GibFrei(wieder);
   auto* genullt = static_cast<uint8_t*>(vorrat.Hole(5 * MiB));
   ASSERT_EQ(genullt, block);
-  EXPECT_TRUE(alle(genullt, 5 * MiB, 0));
+  EXPECT_TRUE(AlleBytes(genullt, 5 * MiB, 0));
   vorrat.GibFrei(genullt);
 }
 
@@ -455,7 +457,7 @@ TEST_F(NullGeraetTest, DynamischeTexturBeginntOhneLeeren) {
   if (win32::MIT_ADRESS_PRUEFER) GTEST_SKIP() << "the address checker's builds take levels from the C heap";
   constexpr UINT KANTE = 3000;  // 36 MB, a block of the reserve
   const auto ebene = [](IDirect3DTexture9* t) { return dynamic_cast<null::Textur*>(t)->Ebene(0); };
-  const auto alle = [](const HostSpeicher& bytes, uint8_t wert) { return std::all_of(bytes.begin(), bytes.end(), [&](uint8_t x) { return x == wert; }); };
+  const auto alle = [](const HostSpeicher& bytes, uint8_t wert) { return AlleBytes(bytes.data(), bytes.size(), wert); };
   IDirect3DTexture9* erste = Textur(KANTE, KANTE, D3DUSAGE_DYNAMIC);
   ASSERT_NE(erste, nullptr);
   D3DLOCKED_RECT gesperrt{};
@@ -487,7 +489,7 @@ TEST(HostSpeicher, BeliebigerAnfangLeertNicht) {
     GibSpeicherFrei(block, bytes);
     auto* wieder = static_cast<uint8_t*>(HoleSpeicher(bytes, Anfang::Beliebig));
     ASSERT_EQ(wieder, block) << bytes;
-    EXPECT_TRUE(std::all_of(wieder + VERWALTUNG, wieder + bytes, [](uint8_t x) { return x == 0x5A; })) << bytes;
+    EXPECT_TRUE(AlleBytes(wieder + VERWALTUNG, bytes - VERWALTUNG, 0x5A)) << bytes;
     GibSpeicherFrei(wieder, bytes);
   }
 }
