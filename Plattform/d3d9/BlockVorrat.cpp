@@ -40,33 +40,39 @@ void* BildeBlock(size_t laenge) {
   return reinterpret_cast<void*>(anfang);
 }
 
-// Zeroes the first `bytes` of a kept block where its pages are present: a page never written, or
-// given back, is still a zero page the system fills on first use, and clearing it would only
-// make the system provide it now.
-void NulleBelegteSeiten(void* anfang, size_t bytes) {
+// Zeroes the first `bytes` of a kept block, run by run of pages present or not. A present run is
+// cleared. A page not present was never written, and the system fills it with zeros on first use,
+// or it was written and moved out to swap, whence the next touch would bring its old bytes back: the
+// run is dropped, which costs nothing for the first kind and discards the second's copy, and a page
+// dropped comes back as a zero page (the block is a private anonymous mapping; a run of whole large
+// pages may come back as a large page). A run the system does not drop is cleared.
+void NulleBlock(void* anfang, size_t bytes, BlockVorrat::Anwesenheit anwesend) {
   constexpr size_t SEITE = BlockVorrat::SEITE;
   const size_t seiten = (bytes + SEITE - 1) / SEITE;
   std::vector<unsigned char> da(seiten);
   auto* basis = static_cast<unsigned char*>(anfang);
-  if (mincore(anfang, seiten * SEITE, da.data()) != 0) {
+  if (!anwesend(anfang, seiten * SEITE, da.data())) {
     std::memset(anfang, 0, bytes);
     return;
   }
   for (size_t s = 0; s < seiten;) {
-    if ((da[s] & 1) == 0) {
-      ++s;
-      continue;
-    }
-    size_t ende = s;
-    while (ende < seiten && (da[ende] & 1) != 0) ++ende;
-    std::memset(basis + s * SEITE, 0, std::min(ende * SEITE, bytes) - s * SEITE);
+    const bool belegt = (da[s] & 1) != 0;
+    size_t ende = s + 1;
+    while (ende < seiten && ((da[ende] & 1) != 0) == belegt) ++ende;
+    unsigned char* lauf = basis + s * SEITE;
+    if (belegt || madvise(lauf, (ende - s) * SEITE, MADV_DONTNEED) != 0)
+      std::memset(lauf, 0, std::min(ende * SEITE, bytes) - s * SEITE);
     s = ende;
   }
 }
 
 }  // namespace
 
-BlockVorrat::BlockVorrat(size_t grenze) : grenze(grenze) {}
+bool BlockVorrat::SeitenAnwesend(void* anfang, size_t laenge, unsigned char* seiten) {
+  return mincore(anfang, laenge, seiten) == 0;
+}
+
+BlockVorrat::BlockVorrat(size_t grenze, Anwesenheit anwesend) : grenze(grenze), anwesend(anwesend) {}
 
 BlockVorrat::~BlockVorrat() {
   for (const Block& b : frei) munmap(b.anfang, b.laenge);
@@ -103,7 +109,7 @@ void* BlockVorrat::Hole(size_t bytes, Anfang anfang) {
   const size_t laenge = Laenge(bytes);
   Block block{};
   if (NimmAusVorrat(laenge, block)) {
-    if (anfang == Anfang::Null) NulleBelegteSeiten(block.anfang, bytes);  // only what was asked for is ever seen
+    if (anfang == Anfang::Null) NulleBlock(block.anfang, bytes, anwesend);  // only what was asked for is ever seen
     return block.anfang;
   }
   void* neu = BildeBlock(laenge);

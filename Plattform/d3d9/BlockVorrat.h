@@ -4,7 +4,9 @@
 // the next request of a similar size: clearing warm memory once costs less than a fresh mapping's
 // page faults, and keeping the block spares the unmapping, which makes every thread of the
 // process flush its address translations. A request that no kept block serves leaves them kept:
-// the requests of the sizes they were made for come again.
+// the requests of the sizes they were made for come again. A kept block asked for as zeros is
+// cleared where its pages are present and dropped where they are not, so that pages never written
+// stay untouched.
 #include <cstddef>
 #include <mutex>
 #include <unordered_map>
@@ -22,8 +24,14 @@ class BlockVorrat {
   static constexpr size_t GROSSE_SEITE = size_t(2) << 20;
   static constexpr size_t AB_GROSSEN_SEITEN = size_t(4) << 20;  // blocks from here on in large pages
 
-  // Keeps at most `grenze` bytes of freed blocks; the oldest go first.
-  explicit BlockVorrat(size_t grenze);
+  // Which of the pages from `anfang` on are present in memory, bit 0 of one byte a page as mincore
+  // reports it; false when the system cannot tell.
+  using Anwesenheit = bool (*)(void* anfang, size_t laenge, unsigned char* seiten);
+  static bool SeitenAnwesend(void* anfang, size_t laenge, unsigned char* seiten);
+
+  // Keeps at most `grenze` bytes of freed blocks; the oldest go first. `anwesend` tells which pages
+  // of a kept block are present when it is cleared.
+  explicit BlockVorrat(size_t grenze, Anwesenheit anwesend = SeitenAnwesend);
   ~BlockVorrat();
   BlockVorrat(const BlockVorrat&) = delete;
   BlockVorrat& operator=(const BlockVorrat&) = delete;
@@ -48,6 +56,7 @@ class BlockVorrat {
   void SchrumpfeAuf(size_t ziel) noexcept;
 
   const size_t grenze;
+  const Anwesenheit anwesend;
   mutable std::mutex sperre;
   std::vector<Block> frei;                     // oldest first
   std::unordered_map<void*, size_t> vergeben;  // mapping length of every block given out

@@ -5,8 +5,10 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "GeraeteParameter.h"
 #include "Plattform/d3d9/BlockVorrat.h"
@@ -449,6 +451,78 @@ TEST(BlockVorrat, BeliebigerAnfangNimmtBloeckeUngeleert) {
   ASSERT_EQ(genullt, block);
   EXPECT_TRUE(AlleBytes(genullt, 5 * MiB, 0));
   vorrat.GibFrei(genullt);
+}
+
+namespace {
+
+// Pages the system reports as not present although they were written, as pages moved out to swap
+// are: [von, bis) of the block being cleared.
+const uint8_t* ausgelagertVon = nullptr;
+const uint8_t* ausgelagertBis = nullptr;
+bool AnwesendAusserAusgelagerten(void* anfang, size_t laenge, unsigned char* seiten) {
+  if (!BlockVorrat::SeitenAnwesend(anfang, laenge, seiten)) return false;
+  for (size_t s = 0; s * BlockVorrat::SEITE < laenge; ++s) {
+    const uint8_t* seite = static_cast<const uint8_t*>(anfang) + s * BlockVorrat::SEITE;
+    if (seite >= ausgelagertVon && seite < ausgelagertBis) seiten[s] = 0;
+  }
+  return true;
+}
+
+// Pages of [von, bis) that are present.
+size_t AnwesendeSeiten(const uint8_t* von, const uint8_t* bis) {
+  std::vector<unsigned char> da(size_t(bis - von) / BlockVorrat::SEITE);
+  if (mincore(const_cast<uint8_t*>(von), size_t(bis - von), da.data()) != 0) return da.size();
+  return size_t(std::count_if(da.begin(), da.end(), [](unsigned char d) { return d & 1; }));
+}
+
+}  // namespace
+
+// A written page moved out to swap is not present, yet its old bytes come back when it is touched:
+// a kept block asked for as zeros reads as zeros there too. The run is dropped, not cleared into
+// being, in small pages and in large ones, whole or in part; one the system refuses to drop (a
+// locked range) is cleared.
+TEST(BlockVorrat, AusgelagerteSeitenKommenGenulltWieder) {
+  constexpr size_t MiB = size_t(1) << 20;
+  constexpr size_t SEITE = BlockVorrat::SEITE;
+  struct Fall {
+    const char* name;
+    size_t bytes;
+    size_t von, bis;  // the pages reported as not present
+    bool gesperrt;
+  };
+  const Fall faelle[] = {
+      {"small pages, a run inside", MiB + 1, 3, 40, false},
+      {"small pages, the first page", MiB + 1, 0, 1, false},
+      {"small pages, the last page, past the bytes asked for", MiB + 1, 256, 257, false},
+      {"large pages, inside one", 5 * MiB, 5, 9, false},
+      {"large pages, a whole one", 5 * MiB, 512, 1024, false},
+      {"small pages, locked", MiB + 1, 3, 5, true},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    BlockVorrat vorrat(40 * MiB, AnwesendAusserAusgelagerten);
+    auto* block = static_cast<uint8_t*>(vorrat.Hole(fall.bytes));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0xA7, fall.bytes);
+    vorrat.GibFrei(block);
+    ausgelagertVon = block + fall.von * SEITE;
+    ausgelagertBis = block + fall.bis * SEITE;
+    if (fall.gesperrt && mlock(ausgelagertVon, size_t(ausgelagertBis - ausgelagertVon)) != 0) {
+      ADD_FAILURE() << "mlock: " << std::strerror(errno);
+      continue;
+    }
+
+    auto* wieder = static_cast<uint8_t*>(vorrat.Hole(fall.bytes));
+    ASSERT_EQ(wieder, block);
+    // Small pages only: a large-page range may be gathered into a large page again at any time.
+    if (fall.bytes < BlockVorrat::AB_GROSSEN_SEITEN && !fall.gesperrt) {
+      EXPECT_EQ(AnwesendeSeiten(ausgelagertVon, ausgelagertBis), 0u) << "dropped, not cleared";
+    }
+    EXPECT_TRUE(AlleBytes(wieder, fall.bytes, 0));
+    if (fall.gesperrt) munlock(ausgelagertVon, size_t(ausgelagertBis - ausgelagertVon));
+    vorrat.GibFrei(wieder);
+  }
+  ausgelagertVon = ausgelagertBis = nullptr;
 }
 
 // A dynamic texture's levels begin undefined, as on a real device, so the memory a freed one left
