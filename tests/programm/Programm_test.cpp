@@ -229,10 +229,19 @@ struct DatenFall {
   const char* name;
   std::function<void(const fs::path& daten)> stoere;
   int status;
-  const char* zeile;  // a line the log must hold ("" for none)
+  const char* zeile;  // a line the log must hold ("" for none); "<Daten>" stands for the data folder
   std::vector<std::string> umgebung = {};
   std::string skript = "bild 5\nschliessen\n";
+  const char* nie = "";  // a text no line of the log may hold ("" for none)
 };
+
+// `text` with "<Daten>" replaced by the path of the data folder.
+std::string MitDatenOrdner(std::string text, const fs::path& daten) {
+  const std::string platzhalter = "<Daten>";
+  if (const size_t stelle = text.find(platzhalter); stelle != std::string::npos)
+    text.replace(stelle, platzhalter.size(), daten.string());
+  return text;
+}
 
 std::function<void(const fs::path&)> Ersetze(const char* datei, const std::string& inhalt) {
   return [=](const fs::path& d) {
@@ -246,13 +255,14 @@ std::function<void(const fs::path&)> Entferne(const char* datei) {
 
 std::vector<DatenFall> DatenFaelle() {
   return {
-      {"szene_dat_fehlt", Entferne("szene.dat"), 0, ""},
+      // A missing level is the default map, not a damaged one: no line names the file.
+      {"szene_dat_fehlt", Entferne("szene.dat"), 0, "", {}, "bild 5\nschliessen\n", "szene.dat"},
       {"szene_dat_ein_Ordner",
        [](const fs::path& d) {
          fs::remove(d / "szene.dat");
          fs::create_directory(d / "szene.dat");
        },
-       0, ""},
+       0, "!SzenenDatei::Lade(): '<Daten>/szene.dat' konnte nicht ganz gelesen werden.\n"},
       {"bloom_xml_fehlt", Entferne("bloom.xml"), 0, "!FilterSatz::AddFilter( -3): Kein Filtereffekt angegeben."},
       {"pause_xml_fehlt_Esc", Entferne("pause.xml"), 0, "!FilterSatz::AddFilter( 0): Kein Filtereffekt angegeben.", {},
        ESC_WEITER},
@@ -260,7 +270,7 @@ std::vector<DatenFall> DatenFaelle() {
          const std::string inhalt = LiesDatei(d / "calibrib.fnt");
          fs::remove(d / "calibrib.fnt");
          std::ofstream(d / "calibrib.fnt", std::ios::binary) << inhalt.substr(0, inhalt.size() / 2);
-       }, 0, ""},
+       }, 0, "!Zarvo_Font3D::Laden( \"<Daten>/calibrib.fnt\"): Datei beschädigt: "},
       {"usaganie_ogg_fehlt", Entferne("usaganie.ogg"), 0, "?Unable to load music."},
       {"schatten_ps_fehlerhaft", Ersetze("schatten.ps", "float4 main( : COLOR { return 1; }\n"), 0,
        "!Zarvo_PixelShader::UebersetzeQuelltext(...): Übersetzung gescheitert."},
@@ -273,7 +283,8 @@ std::vector<DatenFall> DatenFaelle() {
       {"calibrib_ttf_Unsinn", Ersetze("calibrib.ttf", std::string(4096, 'x')), -1, "Exception thrown: "},
       {"GuiKonfig_xml_abgeschnitten", Ersetze("GuiKonfig.xml", "<gui><eigen"), -1, "Datei nicht geladen"},
       {"Daten_fehlt", [](const fs::path& d) { fs::remove_all(d); }, -1, "Exception thrown: "},
-      {"kein_Audiotreiber", [](const fs::path&) {}, 0, "", {"ALSOFT_DRIVERS=keiner"}},
+      {"kein_Audiotreiber", [](const fs::path&) {}, 0, "!Zarvo_Audio::Zarvo_Audio(): Keine Audio-Treiber verfügbar.\n",
+       {"ALSOFT_DRIVERS=keiner"}},
   };
 }
 
@@ -288,7 +299,13 @@ TEST_P(BeschaedigteDaten, EndetGeordnet) {
   ASSERT_TRUE(lauf.beendet) << "signal " << lauf.status << "\n" << lauf.fehler << LogEnde();
   EXPECT_EQ(lauf.status, fall.status & 0xFF) << LogEnde();
   const std::string log = LiesDatei(benutzer / "spiel.log");
-  if (*fall.zeile) EXPECT_NE(log.find(fall.zeile), std::string::npos) << log;
+  const fs::path datenOrdner = fs::canonical(anwendung) / "Daten";
+  if (*fall.zeile) {
+    EXPECT_NE(log.find(MitDatenOrdner(fall.zeile, datenOrdner)), std::string::npos) << log;
+  }
+  if (*fall.nie) {
+    EXPECT_EQ(log.find(fall.nie), std::string::npos) << log;
+  }
   if (fall.status == 0) EXPECT_EQ(log.find("Exception thrown: "), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(benutzer / "spiel.cfg"));
   EXPECT_FALSE(fs::exists(benutzer / "MiniDump.dmp"));
