@@ -69,6 +69,9 @@ struct Editor::Eingabe {
   const OPRIX::Mouse* maus = nullptr;
   bool frei = false;  // console closed, no modal page
   bool linksGedrueckt = false, linksGehalten = false, linksLosgelassen = false;
+  // Both edges in this update and the button down at its end: the release came first and ended
+  // the earlier press. Otherwise a press and a release in one update are one short click.
+  bool linksErstLos = false;
 
   bool Gehalten(int scan) const { return tastatur && tastatur->KeyHeld(scan); }
   bool Gedrueckt(int scan) const { return tastatur && tastatur->KeyWentDown(scan); }
@@ -108,10 +111,15 @@ Editor::Eingabe Editor::LiesEingabe() {
   Zarvo_KonsoleBasisAnzeige* konsole = g_Log.Anzeige();
   const bool konsoleOffen = konsole && konsole->GibZustand();
   e.frei = !konsoleOffen && !ModaleSeiteOffen();
-  if (e.frei && e.KnopfGedrueckt(KNOPF_LINKS)) linksAngenommen = true;
-  e.linksGedrueckt = e.frei && e.KnopfGedrueckt(KNOPF_LINKS);
-  e.linksGehalten = linksAngenommen && e.Knopf(KNOPF_LINKS);
-  e.linksLosgelassen = linksAngenommen && e.maus && e.maus->ButtonWentUp(KNOPF_LINKS);
+  const bool runter = e.KnopfGedrueckt(KNOPF_LINKS);
+  const bool hoch = e.maus && e.maus->ButtonWentUp(KNOPF_LINKS);
+  const bool vorher = linksAngenommen;
+  e.linksGedrueckt = e.frei && runter;
+  e.linksErstLos = runter && hoch && e.Knopf(KNOPF_LINKS);
+  e.linksLosgelassen = hoch && (vorher || (e.linksGedrueckt && !e.linksErstLos));
+  // Down at the end of the update after the latest press, when that press was taken.
+  linksAngenommen = e.Knopf(KNOPF_LINKS) && (runter ? e.frei : vorher);
+  e.linksGehalten = linksAngenommen;
   return e;
 }
 
@@ -136,7 +144,6 @@ void Editor::Aktualisiere() {
     if (e.Gedrueckt(SCAN_1)) modus = BLOCKMODUS;
     else if (e.Gedrueckt(SCAN_2)) modus = OBJEKTMODUS;
   }
-  if (e.maus && e.maus->ButtonWentUp(KNOPF_LINKS)) linksAngenommen = false;
 }
 
 void Editor::BewegeKamera(const Eingabe& e, float dt) {
@@ -194,12 +201,17 @@ void Editor::Blockmodus(const Eingabe& e) {
   if (e.Gedrueckt(SCAN_NULL)) neuerBlockTyp = (neuerBlockTyp + ANZAHL_BLOCKTYPEN - 1) % ANZAHL_BLOCKTYPEN;
   const char* name = Karte::BlockTypName(neuerBlockTyp);
   if (cursorInKarte && e.Gehalten(SCAN_SHIFT)) {
-    const Zellposition von = Min(anker, cursorZelle), bis = Max(anker, cursorZelle);
-    if (e.linksGedrueckt) anker = cursorZelle;
-    if (e.linksLosgelassen) {
+    // The edges in the order they came: a press moves the anchor before its box is taken, so a
+    // click within one update fills the cell under the cursor; a release before the press fills
+    // the box of the earlier press.
+    const auto fuelle = [&] {
       SichereZustand();
-      FuelleQuader(von, bis, neuerBlockTyp);
-    }
+      FuelleQuader(Min(anker, cursorZelle), Max(anker, cursorZelle), neuerBlockTyp);
+    };
+    if (e.linksLosgelassen && e.linksErstLos) fuelle();
+    if (e.linksGedrueckt) anker = cursorZelle;
+    if (e.linksLosgelassen && !e.linksErstLos) fuelle();
+    const Zellposition von = Min(anker, cursorZelle), bis = Max(anker, cursorZelle);
     if (e.linksGehalten)
       for (int32_t z = von.z; z <= bis.z; ++z)
         for (int32_t y = von.y; y <= bis.y; ++y)

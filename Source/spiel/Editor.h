@@ -9,6 +9,9 @@
 // Editing input is off while the console's input line is open or a modal page (the dialog, a
 // pause menu) is on the widget surface, hidden or not; a held or released left button only counts
 // after a press the editor itself took, so a click that ends in a dialog never drags or fills.
+// The left button's edges are taken in the order they came: a press and a release within one
+// update are one short click (a box of the cell under the cursor), a release and a new press
+// within one update end the earlier press and start the next.
 //
 // Undo. Before every change a snapshot of the map, the exact bytes of the scene file, is pushed;
 // Ctrl+Z (scan 21, the US position of Y) reads the newest back and drops it. The stack has no
@@ -194,7 +197,7 @@ class Editor {
   uint32_t horizontal = 0, vertikal = 0;  // the font's alignment as last set
 
   // Across frames.
-  bool linksAngenommen = false;   // the left button's press was the editor's
+  bool linksAngenommen = false;   // the left button is down after a press the editor took
   bool ziehPunktGueltig = true;   // false: the press found no crossing ahead; the next drag sets D
   ObjektArgMenu* dialog = nullptr;
   std::filesystem::path pfad;

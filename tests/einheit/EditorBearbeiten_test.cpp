@@ -1,6 +1,7 @@
-// The editor's edits beyond the binding table: the box, picking ahead of the camera, drags and
-// how often they push, undo as the scene file's bytes, deleting several objects, the faces and
-// requests of SetzeBlock, the lines and texts of a frame, and objects of unknown types.
+// The editor's edits beyond the binding table: the box, clicks faster than a frame, picking ahead
+// of the camera, drags and how often they push, undo as the scene file's bytes, deleting several
+// objects, the faces and requests of SetzeBlock, the lines and texts of a frame, and objects of
+// unknown types.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,6 +81,93 @@ TEST_F(EditorBearbeiten, ShiftZuerstLosgelassenFuelltNichts) {
   EXPECT_EQ(Tiefe(), 0u);
   EXPECT_EQ(Bytes(K()), vorher);
 }
+
+// Clicks whose edges come closer together than a frame: a run of steps, each aiming at a cell of
+// the working layer and then giving its button edges (true: down), either all in one update or one
+// update each. Both ways leave the same map and undo depth. In block mode (Shift held) the boxes
+// of `gefuellt` on layer 1 become rock and no other cell changes; in object mode the first press
+// makes an object on free floor, which the rest of the steps drag away.
+struct KlickSchritt {
+  int32_t x, z;
+  std::vector<bool> kanten;
+};
+struct KlickFolge {
+  const char* name;
+  bool objektmodus;
+  std::vector<KlickSchritt> schritte;
+  std::vector<std::pair<Zellpos, Zellpos>> gefuellt;
+  size_t tiefe;
+};
+void PrintTo(const KlickFolge& folge, std::ostream* aus) { *aus << folge.name; }
+
+class EditorSchnelleKlicks : public EditorBearbeiten, public ::testing::WithParamInterface<KlickFolge> {
+ public:
+  // Runs the steps on the fixture, checks the result, and gives the map's bytes.
+  std::vector<uint8_t> Spiele(bool zusammen) {
+    const KlickFolge& folge = GetParam();
+    SCOPED_TRACE(zusammen ? "each step's edges in one update" : "one update per edge");
+    BeendeEditor();
+    OeffneFixture();
+    Zurueck();
+    const Karte vorher = K();
+    if (folge.objektmodus) Objektmodus();
+    else Druecke(GLFW_KEY_LEFT_SHIFT);
+    for (const KlickSchritt& schritt : folge.schritte) {
+      ZielePunkt(ZellMitte(schritt.x, schritt.z));
+      Bild();
+      for (const bool runter : schritt.kanten) {
+        if (runter) MausRunter();
+        else MausHoch();
+        if (!zusammen) Bild();
+      }
+      if (zusammen && !schritt.kanten.empty()) Bild();
+    }
+    Loese(GLFW_KEY_LEFT_SHIFT);
+    Bild();
+    EXPECT_EQ(Tiefe(), folge.tiefe);
+    const auto gefuellt = [&](int32_t x, int32_t z) {
+      return std::any_of(folge.gefuellt.begin(), folge.gefuellt.end(), [&](const std::pair<Zellpos, Zellpos>& q) {
+        return x >= q.first.x && x <= q.second.x && z >= q.first.z && z <= q.second.z;
+      });
+    };
+    std::string falsch;  // the layer's cells that came out wrong
+    for (int32_t z = 0; z < 16; ++z)
+      for (int32_t x = 0; x < 16; ++x)
+        if (K().ZelleBei(x, 1, z).typ != (gefuellt(x, z) ? 1u : vorher.ZelleBei(x, 1, z).typ))
+          falsch += " (" + std::to_string(x) + ", " + std::to_string(z) + ")";
+    EXPECT_EQ(falsch, "");
+    if (folge.objektmodus) {
+      EXPECT_EQ(K().objekte.size(), OBJEKTE + 1);
+      const KlickSchritt& erster = folge.schritte.front();
+      EXPECT_GT(std::fabs(K().objekte.back().x - (float(erster.x) + 0.5f)), 0.5f) << "the new object was dragged";
+    }
+    return Bytes(K());
+  }
+};
+
+TEST_P(EditorSchnelleKlicks, WieLangsameKlicks) {
+  const std::vector<uint8_t> langsam = Spiele(false);
+  EXPECT_EQ(Spiele(true), langsam);
+}
+
+constexpr bool AB = true, AUF = false;
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, EditorSchnelleKlicks,
+    ::testing::Values(
+        // A click within one update fills the cell under the cursor, not a box from the anchor
+        // of the opening, (0, 0, 0).
+        KlickFolge{"Klick", false, {{5, 2, {AB, AUF}}}, {{{5, 1, 2}, {5, 1, 2}}}, 1},
+        // The release of a box and the next press in one update: the box is filled, and the
+        // new press goes on as a box of its own.
+        KlickFolge{"LosUndWiederDruecken",
+                   false,
+                   {{5, 2, {AB}}, {3, 4, {AUF, AB}}, {2, 5, {AUF}}},
+                   {{{3, 1, 2}, {5, 1, 4}}, {{2, 1, 4}, {3, 1, 5}}},
+                   2},
+        // The same in object mode: the drag after the new press moves the object.
+        KlickFolge{"ObjektLosUndWiederDruecken", true, {{4, 6, {AB}}, {4, 6, {AUF, AB}}, {8, 6, {}}, {8, 6, {AUF}}}, {}, 2}),
+    [](const ::testing::TestParamInfo<KlickFolge>& info) { return std::string(info.param.name); });
 
 // ---- picking ----
 
