@@ -22,6 +22,7 @@
 
 Zarvo_Parallel* g_Parallel = nullptr;
 thread_local Zarvo_Parallel::Arbeiter* Zarvo_Parallel::t_aktuellerArbeiter = nullptr;
+std::atomic<void (*)(Zarvo_Parallel::AuftragsHandle)> Zarvo_Parallel::listeHaken{nullptr};
 
 namespace ctx = boost::context::detail;
 
@@ -527,11 +528,20 @@ bool Zarvo_Parallel::LaeuftNoch(AuftragsHandle handle) {
          IstAktiv(handle.auftrag->zustand.load(std::memory_order_acquire));
 }
 
+// The spin byte keeps the awaited job from ending while its waiter is listed, but not a job that
+// has ended from having its block returned and reused: neither takes the byte. So the id is read
+// again after the state. A later job's state was stored after its block came from the pool (queued:
+// a release store when it starts; running: under this byte), and the return stored the free id
+// before it gave the block to the pool: when the state read is a later job's, the id read after it
+// is the free id or a later job's, never the awaited one. A state of the awaited job itself is
+// queued or running, and that job cannot end before the byte is released.
 bool Zarvo_Parallel::ListeAlsWartenden(AuftragsHandle erwartet, Auftrag* warter) {
   Auftrag* ziel = erwartet.auftrag;
   SpinWaechter spin(&ziel->spin);
-  if (ziel->id.load(std::memory_order_acquire) != erwartet.id || !IstAktiv(ziel->zustand.load(std::memory_order_acquire)))
-    return false;
+  if (ziel->id.load(std::memory_order_acquire) != erwartet.id) return false;
+  if (auto haken = listeHaken.load(std::memory_order_relaxed)) haken(erwartet);
+  if (!IstAktiv(ziel->zustand.load(std::memory_order_acquire))) return false;
+  if (ziel->id.load(std::memory_order_acquire) != erwartet.id) return false;
   warter->naechsterWartender = ziel->wartende;
   ziel->wartende = warter;
   warter->warteAnzahl.fetch_add(1, std::memory_order_relaxed);

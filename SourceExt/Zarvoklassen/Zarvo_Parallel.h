@@ -183,6 +183,10 @@ class Zarvo_Parallel {
 
   static uint32_t ProzessorAnzahl();
 
+  // Test seam: when set, called while a waiter is listed on a job, after the first look at the
+  // job's id and before the look at its state, with the job's spin byte held.
+  static std::atomic<void (*)(AuftragsHandle erwartet)> listeHaken;
+
  private:
   // A worker loop's record. It keeps a few free blocks for the jobs created on its thread, taken
   // from the pool in bulk, and counts the jobs it finished.

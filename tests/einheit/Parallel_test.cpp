@@ -64,6 +64,64 @@ TEST(ParallelKern, WarteAufFertigemHandleAuchNachWiederverwendungDesBlocks) {
   });
 }
 
+namespace {
+
+// The job awaited by a waiter and what the seam below does to it.
+struct Wiederverwendung {
+  Zarvo_Parallel* kern = nullptr;
+  Tor tor;  // holds the awaited job
+  Handle alt;
+  Handle neu;  // the job that took the old block
+  std::atomic<bool> fertig{false};
+};
+Wiederverwendung* g_wiederverwendung = nullptr;
+
+// Between the waiter's first look at the id and its look at the state, the awaited job ends and a
+// new job takes its block. The spin byte is let go meanwhile so that the job can end: the waiter
+// then reads what it reads when the job ended just before it took the byte, and its block was
+// returned and reused between the two looks (neither takes the byte). The new jobs are of type 1
+// and stay queued until the next MachSofort, holding their blocks.
+void BeendeUndVerwendeBlockWieder(Handle erwartet) {
+  Wiederverwendung& w = *g_wiederverwendung;
+  if (erwartet.auftrag != w.alt.auftrag || w.fertig.load()) return;
+  Zarvo_Parallel::SpinWaechter::Gib(&erwartet.auftrag->spin);
+  w.tor.Oeffne();
+  while (erwartet.auftrag->zustand.load() != Zarvo_Parallel::FREI) std::this_thread::yield();
+  for (size_t i = 0; i < 4 * Zarvo_Parallel::ERSTE_BLOECKE && w.neu.auftrag != w.alt.auftrag; ++i)
+    w.neu = w.kern->StarteHauptAuftrag([] {});
+  Zarvo_Parallel::SpinWaechter::Nimm(&erwartet.auftrag->spin);
+  w.fertig = true;
+  w.fertig.notify_all();
+}
+
+}  // namespace
+
+TEST(ParallelKern, WartenderWirdNichtAufNeuenAuftragImAltenBlockGelistet) {
+  Zarvo_Parallel kern(1);
+  Wiederverwendung w;
+  w.kern = &kern;
+  w.alt = kern.StarteParallelAuftrag([&w] { w.tor.Warte(); });
+  g_wiederverwendung = &w;
+  Zarvo_Parallel::listeHaken = &BeendeUndVerwendeBlockWieder;
+
+  std::thread warter([&] { Zarvo_Parallel::WarteAuf(w.alt); });  // outside a job: the seam runs here
+  w.fertig.wait(false);
+  bool gelistet = false;
+  {
+    // Taken once the waiter has let go of it, its listing done.
+    Zarvo_Parallel::SpinWaechter spin(&w.alt.auftrag->spin);
+    gelistet = w.alt.auftrag->wartende != nullptr;
+  }
+  EXPECT_EQ(w.neu.auftrag, w.alt.auftrag) << "no block was reused";
+  EXPECT_NE(w.neu.id, w.alt.id);
+  EXPECT_FALSE(gelistet) << "the waiter of the ended job was listed on the new job in its block";
+  if (!gelistet) warter.join();  // returns while the new job stays queued
+  kern.MachSofort([] {});        // runs the type-1 jobs; a waiter listed on one wakes with it
+  if (gelistet) warter.join();
+  Zarvo_Parallel::listeHaken = nullptr;
+  g_wiederverwendung = nullptr;
+}
+
 TEST(ParallelKern, HauptauftragAusParallelauftragLaeuftBeimNaechstenMachSofort) {
   Zarvo_Parallel kern(2);
   const uint32_t testFaden = win32::GetCurrentThreadId();
