@@ -232,7 +232,10 @@ void Zarvo_Parallel::VerwerfeUngestartete() {
 
 Zarvo_Parallel::Lagebericht Zarvo_Parallel::GibLagebericht() {
   Lagebericht bericht{};
-  for (int i = 0; i < 3; ++i) bericht.eingereiht[i] = schlangen[i]->Laenge();
+  for (int i = 0; i < 3; ++i) {
+    bericht.eingereiht[i] = schlangen[i]->Laenge();
+    bericht.uebergeben += schlangen[i]->Uebergaben();
+  }
   uint64_t beendet = verworfen.load(std::memory_order_relaxed) + hauptArbeiter.beendet.load(std::memory_order_relaxed);
   for (const std::vector<Arbeiter*>* liste : {&parallelArbeiter, &eaArbeiter})
     for (const Arbeiter* arbeiter : *liste) beendet += arbeiter->beendet.load(std::memory_order_relaxed);

@@ -174,10 +174,12 @@ class Zarvo_Parallel {
   uint32_t AnzahlParallel() const { return uint32_t(parallelArbeiter.size()); }
   uint64_t Alloks() const { return alloks.load(std::memory_order_relaxed); }
 
-  // For a watchdog: jobs queued per type and jobs alive (queued, running or parked).
+  // For a watchdog: jobs queued per type and jobs alive (queued, running or parked); and how many
+  // jobs so far went straight to a worker that was looking for work.
   struct Lagebericht {
     size_t eingereiht[3];
     uint64_t lebend;
+    uint64_t uebergeben;
   };
   Lagebericht GibLagebericht();
 

@@ -33,6 +33,9 @@ struct alignas(64) Zarvo_Parallel::Warteschlange::Fach {
   Platz ring[RING_GROESSE];
   alignas(64) std::atomic<uint64_t> schreibPos{0};
   alignas(64) std::atomic<uint64_t> lesePos{0};
+  // Jobs handed to the owner while it looked for work; written by the owner only, beside the
+  // position it takes them from.
+  std::atomic<uint64_t> uebergaben{0};
 
   alignas(64) std::atomic<uint8_t> spin{0};
   std::atomic<size_t> nebenAnzahl{0};      // entries of the queues below, read without the spin byte
@@ -325,6 +328,7 @@ bool Zarvo_Parallel::Warteschlange::SucheArbeit(size_t eigenesFach) {
   uint8_t sucht = Fach::SUCHT;
   if (!fach.suche.compare_exchange_strong(sucht, Fach::SUCHT_NICHT, std::memory_order_relaxed, std::memory_order_relaxed)) {
     WarteAufUebergabe(fach);
+    fach.uebergaben.store(fach.uebergaben.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     gefunden = true;
   }
   suchende.fetch_sub(1, std::memory_order_seq_cst);
@@ -378,6 +382,12 @@ std::vector<Zarvo_Parallel::Auftrag*> Zarvo_Parallel::Warteschlange::NimmAlle() 
     while (fach->NimmNeben(auftrag)) alle.push_back(auftrag);
   }
   return alle;
+}
+
+uint64_t Zarvo_Parallel::Warteschlange::Uebergaben() const {
+  uint64_t summe = 0;
+  for (const std::unique_ptr<Fach>& fach : faecher) summe += fach->uebergaben.load(std::memory_order_relaxed);
+  return summe;
 }
 
 size_t Zarvo_Parallel::Warteschlange::Laenge() {

@@ -49,6 +49,8 @@ class Zarvo_Parallel::Warteschlange {
   // Takes every queued entry out, without waiting, in no particular order.
   std::vector<Auftrag*> NimmAlle();
   size_t Laenge();
+  // How many jobs a put has handed to a worker that it claimed while that looked for work.
+  uint64_t Uebergaben() const;
   size_t AnzahlFaecher() const { return faecher.size(); }
 
  private:

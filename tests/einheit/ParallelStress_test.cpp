@@ -305,3 +305,62 @@ TEST(ParallelStress, ZufaelligeLastBleibtKonsistent) {
   EXPECT_EQ(last.hauptGelaufen.load(), last.hauptErzeugt.load());
   EXPECT_GT(fadenRunden.load(), 0u);
 }
+
+// Puts from plain threads, paced so that they mostly meet workers looking for work (a worker looks
+// about 100 µs before it sleeps), sometimes in bursts; a quarter of the jobs put a child from their
+// worker. Pauses around the looking time race a claim against the looker giving up. A thread
+// mostly waits until its jobs have run before it pauses, so that a job left in the compartment of
+// a sleeping worker stops the test (the watchdog aborts) rather than waiting for a later put.
+// Every job must run exactly once, and some must have gone to a claimed looker.
+TEST(ParallelStress, UebergabeAnSuchendeArbeiterFuehrtJedenAuftragEinmalAus) {
+  const uint64_t saat = UmgebungsZahl("MORVELUNT_STRESS_SAAT", uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+  printf("Uebergabe: Saat %llu\n", (unsigned long long)saat);
+  fflush(stdout);
+  RecordProperty("saat", std::to_string(saat));
+
+  constexpr uint32_t ERZEUGER = 3, JE_ERZEUGER = 1500, EIGENE = ERZEUGER * JE_ERZEUGER;
+  constexpr uint32_t KINDER = (EIGENE + 3) / 4;  // of every job whose number is a multiple of 4
+  std::unique_ptr<std::atomic<uint32_t>[]> laeufe(new std::atomic<uint32_t>[EIGENE + KINDER]());
+  std::atomic<uint64_t> gelaufen{0};
+  std::atomic<uint32_t> fertigJeErzeuger[ERZEUGER] = {};
+  auto laufe = [&](uint32_t nummer, uint32_t e) {
+    laeufe[nummer].fetch_add(1, std::memory_order_relaxed);
+    gelaufen.fetch_add(1, std::memory_order_relaxed);
+    fertigJeErzeuger[e].fetch_add(1, std::memory_order_release);
+  };
+  Zarvo_Parallel kern(4);  // ends before what its jobs touch
+  Wachhund wachhund(kern, gelaufen);
+  const uint64_t vorher = kern.GibLagebericht().uebergeben;
+  std::vector<std::thread> erzeuger;
+  for (uint32_t e = 0; e < ERZEUGER; ++e) {
+    erzeuger.emplace_back([&, e] {
+      Zufall zufall{Mische(saat + e)};
+      uint32_t erwartet = 0;
+      for (uint32_t i = 0; i < JE_ERZEUGER;) {
+        for (uint32_t stoss = zufall.Bis(8) == 0 ? 1 + zufall.Bis(16) : 1; stoss > 0 && i < JE_ERZEUGER; --stoss, ++i) {
+          const uint32_t nummer = e * JE_ERZEUGER + i;
+          erwartet += nummer % 4 == 0 ? 2 : 1;
+          kern.StarteParallelAuftrag([&, nummer, e] {
+            if (nummer % 4 == 0) kern.StarteParallelAuftrag([&, nummer, e] { laufe(EIGENE + nummer / 4, e); });
+            laufe(nummer, e);
+          });
+        }
+        if (zufall.Bis(4) != 0)
+          while (fertigJeErzeuger[e].load(std::memory_order_acquire) != erwartet) __builtin_ia32_pause();
+        const auto bis = std::chrono::steady_clock::now() + std::chrono::microseconds(zufall.Bis(150));
+        while (std::chrono::steady_clock::now() < bis) __builtin_ia32_pause();
+      }
+      while (fertigJeErzeuger[e].load(std::memory_order_acquire) != erwartet) std::this_thread::yield();
+    });
+  }
+  for (std::thread& faden : erzeuger) faden.join();
+  const uint64_t uebergeben = kern.GibLagebericht().uebergeben - vorher;
+  printf("Uebergabe: %llu von %u Auftraegen an suchende Arbeiter uebergeben\n", (unsigned long long)uebergeben, EIGENE + KINDER);
+
+  uint32_t falsch = 0;
+  for (uint32_t nummer = 0; nummer < EIGENE + KINDER; ++nummer)
+    if (laeufe[nummer].load() != 1 && ++falsch <= 5) ADD_FAILURE() << "job " << nummer << " ran " << laeufe[nummer].load() << " times";
+  EXPECT_EQ(falsch, 0u);
+  EXPECT_EQ(gelaufen.load(), uint64_t(EIGENE + KINDER));
+  EXPECT_GT(uebergeben, 0u) << "no put handed its job to a looking worker";
+}
