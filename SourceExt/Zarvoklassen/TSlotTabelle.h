@@ -1,8 +1,13 @@
 #pragma once
-// A table of owned entries addressed by slot number. A new entry takes the lowest free slot,
-// searching from the bitset word that holds the used count; when none is free the capacity grows
-// to max(2 * capacity, 64), raised to a multiple of 64, and the old entries keep their numbers.
-// Entries are freed one by one (Entferne) or all together (Leere); the capacity never shrinks.
+// A table of owned entries addressed by slot number. Entries are freed one by one (Entferne) or all
+// together (Leere); the capacity never shrinks.
+//
+// A new entry takes the first free slot from the bitset word that holds the used count (count / 64)
+// onward. While entries are freed only all together, the used slots are those below the count and
+// that is the lowest free slot. A slot freed one by one in an earlier word is skipped until the
+// count falls back into that word. When no slot is free from there on (even with such a slot free
+// below), the capacity grows to max(2 * capacity, 64), raised to a multiple of 64, the old entries
+// keep their numbers and the first new slot is taken.
 #include <cstdint>
 #include <memory>
 #include <vector>
