@@ -7,6 +7,7 @@
 #include "Editor.h"
 #include "ObjektArgMenu.h"
 #include "SzenenDatei.h"
+#include "TDateiSystem.h"
 #include "Zarvo_Start.h"
 
 namespace Spiel {
@@ -57,26 +58,18 @@ void Editor::Speichere() {
   SzenenDatei::Speichere(pfad, szene.karte);
 }
 
-// Renames the damaged file to the first free name of "szene.dat.beschaedigt", "...beschaedigt2"
+// Moves the damaged file to the first free name of "szene.dat.beschaedigt", "...beschaedigt2"
 // up to "...beschaedigt100". True when it is out of the way (also when it is gone already).
 bool Editor::LegeBeschaedigteDateiBeiseite() {
-  constexpr uint64_t MAX_NAMEN = 100;
-  std::error_code fehler;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(pfad, fehler))) return true;
   std::filesystem::path ziel;
-  bool frei = false;
-  for (uint64_t n = 1; n <= MAX_NAMEN && !frei; ++n) {
-    ziel = pfad;
-    ziel += n == 1 ? std::string(".beschaedigt") : ".beschaedigt" + std::to_string(n);
-    frei = !std::filesystem::exists(std::filesystem::symlink_status(ziel, fehler));
-  }
-  if (frei) std::filesystem::rename(pfad, ziel, fehler);
-  if (!frei || fehler) {
-    g_Log.Schreibe("!Spiel::Editor: '%s' konnte nicht beiseitegelegt werden (%s); nichts wurde gespeichert.",
-                   pfad.string().c_str(), frei ? fehler.message().c_str() : "kein freier Name");
-    return false;
-  }
-  return true;
+  if (TDateiSystem::LegeBeiseite(pfad, ".beschaedigt", ziel)) return true;
+  if (ziel.empty())
+    g_Log.Schreibe("!Spiel::Editor: '%s' konnte nicht beiseitegelegt werden (kein freier Name); nichts wurde gespeichert.",
+                   pfad.string().c_str());
+  else
+    g_Log.Schreibe("!Spiel::Editor: '%s' konnte nicht nach '%s' beiseitegelegt werden; nichts wurde gespeichert.",
+                   pfad.string().c_str(), ziel.string().c_str());
+  return false;
 }
 
 // ---- undo ----

@@ -1,6 +1,8 @@
 #include "TDateiSystem.h"
 
 #include <cstring>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "Plattform/system/Datei.h"
@@ -45,19 +47,76 @@ bool TDateiSystem::SchliesseDatei(Datei& datei) {
   return geschlossen;
 }
 
+namespace {
+
+constexpr int MAX_VERKNUEPFUNGEN = 40;  // links followed before a chain counts as a loop
+
+bool Existiert(const std::filesystem::path& pfad) {
+  std::error_code fehler;
+  return std::filesystem::exists(std::filesystem::symlink_status(pfad, fehler));
+}
+
+// The file a save of `pfad` replaces: `pfad`, or the end of its chain of links (for a link that
+// points nowhere, the file it names). Empty when a link cannot be read or the chain is too long.
+std::filesystem::path ZielVon(const std::filesystem::path& pfad) {
+  std::filesystem::path ziel = pfad;
+  for (int i = 0; i < MAX_VERKNUEPFUNGEN; ++i) {
+    std::error_code fehler;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(ziel, fehler))) return ziel;
+    const std::filesystem::path weiter = std::filesystem::read_symlink(ziel, fehler);
+    if (fehler) return {};
+    ziel = weiter.is_absolute() ? weiter : ziel.parent_path() / weiter;
+  }
+  return {};
+}
+
+}  // namespace
+
 bool TDateiSystem::SpeichereAtomar(const std::filesystem::path& pfad, const std::function<bool(FILE* strom)>& schreibe) {
   if (!pfad.has_filename()) return false;
-  std::filesystem::path neu = pfad;
-  neu += ".neu";
+  const std::filesystem::path ziel = ZielVon(pfad);
+  if (!ziel.has_filename() || !win32::DarfErsetzen(ziel)) return false;
+  std::filesystem::path neu;
   {
-    Datei datei = OeffneDatei(neu, "wb");
+    Datei datei(win32::ErzeugeNebendatei(ziel, neu));
     if (!datei) return false;  // nothing was made
     const bool ganz = schreibe(datei.Strom()) && std::fflush(datei.Strom()) == 0 && win32::FlushFileBuffers(datei.Strom());
     if (SchliesseDatei(datei) && ganz &&
-        win32::MoveFileEx(neu, pfad, win32::MOVEFILE_REPLACE_EXISTING | win32::MOVEFILE_WRITE_THROUGH))
+        win32::MoveFileEx(neu, ziel, win32::MOVEFILE_REPLACE_EXISTING | win32::MOVEFILE_WRITE_THROUGH))
       return true;
   }
   std::error_code fehler;
   std::filesystem::remove(neu, fehler);
   return false;
+}
+
+std::filesystem::path TDateiSystem::NummerierterName(const std::filesystem::path& pfad, std::string_view endung, int nummer) {
+  std::filesystem::path name = pfad;
+  name += std::string(endung) + (nummer == 1 ? std::string() : std::to_string(nummer));
+  return name;
+}
+
+bool TDateiSystem::AufFreiemNamen(const std::filesystem::path& pfad, std::string_view endung,
+                                  const std::function<bool(const std::filesystem::path& name)>& lege,
+                                  std::filesystem::path& ziel) {
+  ziel.clear();
+  for (int nummer = 1; nummer <= MAX_NUMMER; ++nummer) {
+    const std::filesystem::path name = NummerierterName(pfad, endung, nummer);
+    if (Existiert(name)) continue;
+    ziel = name;
+    if (lege(name)) return true;
+    if (!Existiert(name)) return false;
+  }
+  return false;
+}
+
+// The rename is not synced by itself: the save that follows it syncs the folder.
+bool TDateiSystem::LegeBeiseite(const std::filesystem::path& pfad, std::string_view endung, std::filesystem::path& ziel) {
+  ziel.clear();
+  if (!Existiert(pfad)) return true;
+  const auto verschiebe = [&](const std::filesystem::path& name) { return win32::MoveFileEx(pfad, name, 0); };
+  if (AufFreiemNamen(pfad, endung, verschiebe, ziel)) return true;
+  if (Existiert(pfad)) return false;
+  ziel.clear();  // another program moved it meanwhile
+  return true;
 }

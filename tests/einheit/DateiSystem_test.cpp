@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Dauerhaft.h"
 #include "EigenerOrdner.h"
@@ -129,17 +134,20 @@ TEST_F(DateiSystem, ZuLangerModusGibtLeerenGriffUndPruefZeile) {
 bool SchreibeText(FILE* strom, const std::string& text) { return std::fwrite(text.data(), 1, text.size(), strom) == text.size(); }
 
 // The new bytes are in place and nothing is left beside them; the file was synced under its
-// temporary name, so before the rename, and then its folder.
+// temporary name beside it, so before the rename, and then its folder.
 TEST_F(DateiSystem, AtomaresSpeichernErsetztUndSynchronisiertDateiUndOrdner) {
   const std::filesystem::path pfad = ordner / "wert.txt";
   SchreibeDatei(pfad, "alter Inhalt");
   dauerhaft::SynchronisiertIn(ordner.Pfad());
   EXPECT_TRUE(TDateiSystem::SpeichereAtomar(pfad, [](FILE* strom) { return SchreibeText(strom, "neu"); }));
   EXPECT_EQ(LiesDatei(pfad), "neu");
-  EXPECT_FALSE(std::filesystem::exists(ordner / "wert.txt.neu"));
+  EXPECT_EQ(NamenIn(ordner.Pfad()), std::set<std::string>{"wert.txt"});
   const std::filesystem::path wurzel = std::filesystem::weakly_canonical(ordner.Pfad());
-  EXPECT_EQ(dauerhaft::SynchronisiertIn(ordner.Pfad()),
-            (std::vector<std::filesystem::path>{wurzel / "wert.txt.neu", wurzel}));
+  const std::vector<std::filesystem::path> synchronisiert = dauerhaft::SynchronisiertIn(ordner.Pfad());
+  ASSERT_EQ(synchronisiert.size(), 2u);
+  EXPECT_EQ(synchronisiert[0].parent_path(), wurzel);
+  EXPECT_TRUE(synchronisiert[0].filename().string().starts_with("wert.txt.neu-")) << synchronisiert[0];
+  EXPECT_EQ(synchronisiert[1], wurzel);
 }
 
 // Every failure keeps the old file byte for byte and leaves no temporary file of its own.
@@ -162,18 +170,19 @@ TEST_F(DateiSystem, GescheitertesAtomaresSpeichernBehaeltDieAlteDatei) {
       {"die Platte ist nach dem ersten Teil voll", [&](FILE* strom) { return SchreibeText(strom, gross); }, 4096, false},
       {"der temporaere Name ist ein Ordner", [&](FILE* strom) { return SchreibeText(strom, gross); }, 0, true},
   };
+  dauerhaft::FesterNebenname fest("fest");
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
     EigenerOrdner eigener;
     const std::filesystem::path pfad = eigener / "wert.txt";
-    const std::filesystem::path neu = eigener / "wert.txt.neu";
     SchreibeDatei(pfad, alt);
-    if (f.ordnerAmTemporaerenNamen) std::filesystem::create_directory(neu);
+    if (f.ordnerAmTemporaerenNamen) std::filesystem::create_directory(eigener / "wert.txt.neu-fest");
     const auto speichere = [&] { return TDateiSystem::SpeichereAtomar(pfad, f.schreibe) ? 1 : 0; };
     EXPECT_EQ(f.grenze ? dauerhaft::MitDateiGrenze(f.grenze, speichere) : speichere(), 0);
     EXPECT_EQ(LiesDatei(pfad), alt);
-    EXPECT_EQ(std::filesystem::exists(neu), f.ordnerAmTemporaerenNamen) << "only a folder not of its own stays";
-    EXPECT_EQ(std::filesystem::is_directory(neu), f.ordnerAmTemporaerenNamen);
+    std::set<std::string> bleibt{"wert.txt"};
+    if (f.ordnerAmTemporaerenNamen) bleibt.insert("wert.txt.neu-fest");
+    EXPECT_EQ(NamenIn(eigener.Pfad()), bleibt) << "only a folder not of its own stays";
   }
 }
 
@@ -185,12 +194,162 @@ TEST_F(DateiSystem, AtomaresSpeichernOhneZielDateiLaesstNichtsZurueck) {
   SchreibeDatei(pfad / "darin", "bleibt");
   EXPECT_FALSE(TDateiSystem::SpeichereAtomar(pfad, [](FILE* strom) { return SchreibeText(strom, "neu"); }));
   EXPECT_EQ(LiesDatei(pfad / "darin"), "bleibt");
-  EXPECT_FALSE(std::filesystem::exists(ordner / "ordner.neu"));
+  EXPECT_EQ(NamenIn(ordner.Pfad()), std::set<std::string>{"ordner"});
 
   int aufrufe = 0;
   EXPECT_FALSE(TDateiSystem::SpeichereAtomar(ordner.Pfad() / "", [&](FILE*) { return ++aufrufe > 0; }));
   EXPECT_EQ(aufrufe, 0);
-  EXPECT_FALSE(std::filesystem::exists(ordner.Pfad() / ".neu"));
+  EXPECT_EQ(NamenIn(ordner.Pfad()), std::set<std::string>{"ordner"});
+}
+
+// How many bytes, and how many of them are 'a' and 'b'.
+std::string Beschreibe(const std::string& inhalt) {
+  return std::to_string(inhalt.size()) + " Bytes, " + std::to_string(std::count(inhalt.begin(), inhalt.end(), 'a')) + " a, " +
+         std::to_string(std::count(inhalt.begin(), inhalt.end(), 'b')) + " b";
+}
+
+// A second save of the same file (another running program) that runs while the first writes:
+// before its first byte, halfway with half of it on the disk, or after its last. Each save has a
+// file of its own, so the file ends up whole, with the bytes of the save that renamed last (the
+// first), and nothing is left beside it.
+TEST_F(DateiSystem, ZweiVerschraenkteSpeicherungenLassenEineGanzeFassung) {
+  const std::string erste(64 * 1024, 'a');
+  const std::string zweite(64 * 1024, 'b');
+  enum Stelle { VOR_DEM_ERSTEN_BYTE, NACH_DER_HAELFTE, NACH_DEM_LETZTEN_BYTE };
+  for (const Stelle stelle : {VOR_DEM_ERSTEN_BYTE, NACH_DER_HAELFTE, NACH_DEM_LETZTEN_BYTE}) {
+    SCOPED_TRACE(int(stelle));
+    EigenerOrdner eigener;
+    const std::filesystem::path pfad = eigener / "spiel.cfg";
+    SchreibeDatei(pfad, "alt");
+    bool zweiteGelungen = false;
+    const auto zweiteSpeicherung = [&] {
+      zweiteGelungen = TDateiSystem::SpeichereAtomar(pfad, [&](FILE* strom) { return SchreibeText(strom, zweite); });
+      EXPECT_TRUE(LiesDatei(pfad) == zweite) << Beschreibe(LiesDatei(pfad));
+    };
+    const bool ersteGelungen = TDateiSystem::SpeichereAtomar(pfad, [&](FILE* strom) {
+      if (stelle == VOR_DEM_ERSTEN_BYTE) zweiteSpeicherung();
+      bool ganz = SchreibeText(strom, erste.substr(0, erste.size() / 2)) && std::fflush(strom) == 0;
+      if (stelle == NACH_DER_HAELFTE) zweiteSpeicherung();
+      ganz = ganz && SchreibeText(strom, erste.substr(erste.size() / 2)) && std::fflush(strom) == 0;
+      if (stelle == NACH_DEM_LETZTEN_BYTE) zweiteSpeicherung();
+      return ganz;
+    });
+    EXPECT_TRUE(zweiteGelungen);
+    EXPECT_TRUE(ersteGelungen);
+    EXPECT_TRUE(LiesDatei(pfad) == erste) << Beschreibe(LiesDatei(pfad));
+    EXPECT_EQ(NamenIn(eigener.Pfad()), std::set<std::string>{"spiel.cfg"});
+  }
+}
+
+// The new file has the old one's permission bits; a file that was not there gets those of any
+// new file.
+TEST_F(DateiSystem, AtomaresSpeichernBehaeltDieRechte) {
+  const auto rechte = [](const std::filesystem::path& pfad) { return std::filesystem::status(pfad).permissions() & std::filesystem::perms::mask; };
+  using std::filesystem::perms;
+  for (const perms alt : {perms::owner_read | perms::owner_write, perms::owner_read | perms::owner_write | perms::group_read,
+                          perms::owner_all | perms::group_read | perms::others_read}) {
+    const std::filesystem::path pfad = ordner / "wert.txt";
+    SchreibeDatei(pfad, "alt");
+    std::filesystem::permissions(pfad, alt);
+    ASSERT_TRUE(TDateiSystem::SpeichereAtomar(pfad, [](FILE* strom) { return SchreibeText(strom, "neu"); }));
+    EXPECT_EQ(LiesDatei(pfad), "neu");
+    EXPECT_EQ(rechte(pfad), alt);
+  }
+  const mode_t maske = ::umask(027);
+  EXPECT_TRUE(TDateiSystem::SpeichereAtomar(ordner / "frisch.txt", [](FILE* strom) { return SchreibeText(strom, "neu"); }));
+  ::umask(maske);
+  EXPECT_EQ(rechte(ordner / "frisch.txt"), perms::owner_read | perms::owner_write | perms::group_read);
+}
+
+// A link stays a link: the file at the end of its chain is replaced, with the temporary file
+// beside that file, not beside the link. A link that points nowhere makes the file it names.
+TEST_F(DateiSystem, VerknuepfungBleibtUndIhrZielWirdErsetzt) {
+  const std::filesystem::path daten = ordner / "daten";
+  const std::filesystem::path benutzer = ordner / "benutzer";
+  std::filesystem::create_directory(daten);
+  std::filesystem::create_directory(benutzer);
+  struct Fall {
+    const char* name;
+    std::filesystem::path verknuepfung;  // the path saved
+    std::function<void()> lege;          // makes the links
+    std::filesystem::path ziel;          // the file that must hold the new bytes
+  };
+  const Fall faelle[] = {
+      {"relativ in einen anderen Ordner", benutzer / "spiel.cfg",
+       [&] { std::filesystem::create_symlink("../daten/echt.cfg", benutzer / "spiel.cfg"); }, daten / "echt.cfg"},
+      {"absolute Kette ueber zwei Glieder", benutzer / "kette.cfg",
+       [&] {
+         std::filesystem::create_symlink(benutzer / "glied.cfg", benutzer / "kette.cfg");
+         std::filesystem::create_symlink(daten / "echt.cfg", benutzer / "glied.cfg");
+       },
+       daten / "echt.cfg"},
+      {"ins Leere", benutzer / "leer.cfg", [&] { std::filesystem::create_symlink("../daten/neu.cfg", benutzer / "leer.cfg"); },
+       daten / "neu.cfg"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    SchreibeDatei(daten / "echt.cfg", "alt");
+    f.lege();
+    const std::set<std::string> verknuepfungen = NamenIn(benutzer);
+    ASSERT_TRUE(TDateiSystem::SpeichereAtomar(f.verknuepfung, [](FILE* strom) { return SchreibeText(strom, "neu"); }));
+    EXPECT_TRUE(std::filesystem::is_symlink(f.verknuepfung));
+    EXPECT_EQ(LiesDatei(f.verknuepfung), "neu");
+    EXPECT_EQ(LiesDatei(f.ziel), "neu");
+    EXPECT_EQ(NamenIn(benutzer), verknuepfungen) << "nothing beside the links";
+    std::set<std::string> erwartet{"echt.cfg"};
+    erwartet.insert(f.ziel.filename().string());
+    EXPECT_EQ(NamenIn(daten), erwartet);
+    for (const auto& eintrag : std::filesystem::directory_iterator(benutzer)) std::filesystem::remove(eintrag.path());
+    std::filesystem::remove(daten / "neu.cfg");
+  }
+}
+
+// A file the user may not write is not replaced, as a write in place would fail (root may write
+// any file, so the case needs another user).
+TEST_F(DateiSystem, NichtSchreibbareDateiWirdNichtErsetzt) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
+  const std::filesystem::path pfad = ordner / "wert.txt";
+  SchreibeDatei(pfad, "alt");
+  std::filesystem::permissions(pfad, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  int aufrufe = 0;
+  EXPECT_FALSE(TDateiSystem::SpeichereAtomar(pfad, [&](FILE* strom) { return ++aufrufe > 0 && SchreibeText(strom, "neu"); }));
+  EXPECT_EQ(aufrufe, 0);
+  EXPECT_EQ(LiesDatei(pfad), "alt");
+  EXPECT_EQ(NamenIn(ordner.Pfad()), std::set<std::string>{"wert.txt"});
+}
+
+// ---- numbered names ----
+
+// What is in the way goes to the first free numbered name, never over another; nothing there is
+// out of the way already; with all 100 names taken it stays.
+TEST_F(DateiSystem, BeiseitelegenNimmtDenErstenFreienNamen) {
+  const std::filesystem::path pfad = ordner / "spiel.cfg";
+  std::filesystem::path ziel = "unberuehrt";
+  EXPECT_TRUE(TDateiSystem::LegeBeiseite(pfad, ".beschaedigt", ziel));
+  EXPECT_TRUE(ziel.empty());
+
+  SchreibeDatei(pfad, "kaputt 1");
+  ASSERT_TRUE(TDateiSystem::LegeBeiseite(pfad, ".beschaedigt", ziel));
+  EXPECT_EQ(ziel, ordner / "spiel.cfg.beschaedigt");
+  SchreibeDatei(pfad, "kaputt 2");
+  std::filesystem::create_symlink("nirgends", ordner / "spiel.cfg.beschaedigt2");  // taken, though it leads nowhere
+  ASSERT_TRUE(TDateiSystem::LegeBeiseite(pfad, ".beschaedigt", ziel));
+  EXPECT_EQ(ziel, ordner / "spiel.cfg.beschaedigt3");
+  EXPECT_EQ(LiesDatei(ordner / "spiel.cfg.beschaedigt"), "kaputt 1");
+  EXPECT_EQ(LiesDatei(ordner / "spiel.cfg.beschaedigt3"), "kaputt 2");
+  EXPECT_FALSE(std::filesystem::exists(pfad));
+
+  std::filesystem::create_symlink("spiel.cfg.beschaedigt", pfad);  // a link moves as a link
+  ASSERT_TRUE(TDateiSystem::LegeBeiseite(pfad, ".beschaedigt", ziel));
+  EXPECT_EQ(ziel, ordner / "spiel.cfg.beschaedigt4");
+  EXPECT_TRUE(std::filesystem::is_symlink(ziel));
+
+  for (int n = 5; n <= TDateiSystem::MAX_NUMMER; ++n) SchreibeDatei(TDateiSystem::NummerierterName(pfad, ".beschaedigt", n), "");
+  SchreibeDatei(pfad, "kaputt 3");
+  EXPECT_FALSE(TDateiSystem::LegeBeiseite(pfad, ".beschaedigt", ziel));
+  EXPECT_TRUE(ziel.empty());
+  EXPECT_EQ(LiesDatei(pfad), "kaputt 3");
+  EXPECT_FALSE(std::filesystem::exists(ordner / "spiel.cfg.beschaedigt101"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,4 +39,11 @@ inline void SchreibeDatei(const std::filesystem::path& pfad, std::string_view in
 inline std::string LiesDatei(const std::filesystem::path& pfad) {
   std::ifstream strom(pfad, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(strom), std::istreambuf_iterator<char>());
+}
+
+// The names in a folder (not below it), sorted.
+inline std::set<std::string> NamenIn(const std::filesystem::path& ordner) {
+  std::set<std::string> namen;
+  for (const auto& eintrag : std::filesystem::directory_iterator(ordner)) namen.insert(eintrag.path().filename().string());
+  return namen;
 }

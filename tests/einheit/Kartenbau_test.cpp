@@ -108,8 +108,7 @@ TEST(Kartenbau, FehlerGehtNachStderrOhneAusgabe) {
   const int ergebnis = Kartenbau(ordner.Pfad() / "kaputt.txt", ordner.Pfad() / "szene.dat", ordner.Pfad() / "fehler");
   EXPECT_NE(ergebnis, 0);
   EXPECT_EQ(Lies(ordner.Pfad() / "fehler").rfind("line 6: ", 0), 0u) << Lies(ordner.Pfad() / "fehler");
-  EXPECT_FALSE(std::filesystem::exists(ordner.Pfad() / "szene.dat"));
-  EXPECT_FALSE(std::filesystem::exists(ordner.Pfad() / "szene.dat.neu"));
+  EXPECT_EQ(NamenIn(ordner.Pfad()), (std::set<std::string>{"fehler", "kaputt.txt"}));
 }
 
 TEST(Kartenbau, ZweiLaeufeGebenGleicheBytes) {

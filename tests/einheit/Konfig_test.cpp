@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 
 #include "Dauerhaft.h"
 #include "LogHilfen.h"
+#include "TDateiSystem.h"
 #include "Zarvo_Konfig.h"
 #include "Zarvo_Start.h"
 #include "Zarvo_Variable.h"
@@ -181,8 +184,6 @@ TEST_F(Konfig, SchlechteDateienBehaltenDieStandardwerte) {
     EXPECT_EQ(AlleTexte(), standard);
     std::filesystem::create_directory(Datei());
   }
-  Zarvo_Konfig::Speichere();
-  EXPECT_TRUE(std::filesystem::is_directory(Datei()));
 }
 
 TEST_F(Konfig, LaedtInDokumentreihenfolge_AuchSchreibgeschuetzte) {
@@ -212,10 +213,13 @@ TEST_F(Konfig, SpeichernSynchronisiertDateiUndOrdner) {
   dauerhaft::SynchronisiertIn(log.ordner.Pfad());
   EXPECT_TRUE(Zarvo_Konfig::Speichere());
   const std::filesystem::path wurzel = std::filesystem::weakly_canonical(log.ordner.Pfad());
-  EXPECT_EQ(dauerhaft::SynchronisiertIn(log.ordner.Pfad()),
-            (std::vector<std::filesystem::path>{wurzel / "spiel.cfg.neu", wurzel}));
+  const std::vector<std::filesystem::path> synchronisiert = dauerhaft::SynchronisiertIn(log.ordner.Pfad());
+  ASSERT_EQ(synchronisiert.size(), 2u);
+  EXPECT_EQ(synchronisiert[0].parent_path(), wurzel);
+  EXPECT_TRUE(synchronisiert[0].filename().string().starts_with("spiel.cfg.neu-")) << synchronisiert[0];
+  EXPECT_EQ(synchronisiert[1], wurzel);
   EXPECT_TRUE(LiesDatei(Datei()).starts_with("<?xml version=\"1.0\" ?>\n<config>\n"));
-  EXPECT_FALSE(std::filesystem::exists(log.ordner.Pfad() / "spiel.cfg.neu"));
+  EXPECT_EQ(NamenIn(log.ordner.Pfad()), (std::set<std::string>{"spiel.cfg", "spiel.log"}));
 }
 
 // A save that fails, also after part of the file reached the disk, keeps the old file byte for
@@ -231,7 +235,8 @@ TEST_F(Konfig, GescheitertesSpeichernBehaeltDieAlteDatei) {
       {"der temporaere Name ist ein Ordner", 0, true},
   };
   Zarvo_Konfig::Lade(log.ordner.Pfad(), "spiel.cfg");
-  const std::filesystem::path neu = log.ordner.Pfad() / "spiel.cfg.neu";
+  dauerhaft::FesterNebenname fest("fest");
+  const std::filesystem::path neu = log.ordner.Pfad() / "spiel.cfg.neu-fest";
   const std::string meldung = "!Zarvo_Konfig::Speichere(): '" + Datei().string() + "' konnte nicht sicher gespeichert werden.";
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
@@ -250,6 +255,70 @@ TEST_F(Konfig, GescheitertesSpeichernBehaeltDieAlteDatei) {
     EXPECT_EQ(std::filesystem::exists(neu), f.ordnerAmTemporaerenNamen) << "only a folder not of its own stays";
     std::filesystem::remove(neu);
   }
+}
+
+// A file that is there but does not load is kept under the first free name of
+// "spiel.cfg.beschaedigt", "...2" ... before the defaults are saved over it, once; a file that
+// loads, or none, is replaced as it is.
+TEST_F(Konfig, BeschaedigteDateiBleibtBeiseiteGelegtErhalten) {
+  struct Fall {
+    const char* name;
+    std::function<void()> lege;  // puts the file (or what is in its place) there
+    const char* beiseite;        // the name it is kept under; null: nothing is kept
+  };
+  const std::filesystem::path ordner = log.ordner.Pfad();
+  const Fall faelle[] = {
+      {"kein XML", [&] { SchreibeDatei(Datei(), "displaywidth = 640\n"); }, "spiel.cfg.beschaedigt"},
+      {"leer", [&] { SchreibeDatei(Datei(), ""); }, "spiel.cfg.beschaedigt"},
+      {"ohne var", [&] { SchreibeDatei(Datei(), "<config><wert/></config>"); }, "spiel.cfg.beschaedigt"},
+      {"ein Ordner", [&] { std::filesystem::create_directory(Datei()); }, "spiel.cfg.beschaedigt"},
+      {"der erste Name belegt",
+       [&] {
+         SchreibeDatei(Datei(), "<config");
+         SchreibeDatei(ordner / "spiel.cfg.beschaedigt", "frueher");
+       },
+       "spiel.cfg.beschaedigt2"},
+      {"gut", [&] { SchreibeDatei(Datei(), "<config><var name=\"displaywidth\" wert=\"640\"/></config>"); }, nullptr},
+      {"keine", [] {}, nullptr},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    f.lege();
+    const std::string vorher = std::filesystem::is_regular_file(Datei()) ? LiesDatei(Datei()) : "";
+    const bool ordnerVorher = std::filesystem::is_directory(Datei());
+    Zarvo_Konfig::Lade(ordner, "spiel.cfg");
+    log.anzeige.Leere();
+    ASSERT_TRUE(Zarvo_Konfig::Speichere());
+    const std::string gespeichert = LiesDatei(Datei());
+    EXPECT_TRUE(gespeichert.starts_with("<?xml version=\"1.0\" ?>\n<config>\n"));
+    if (f.beiseite) {
+      const std::filesystem::path beiseite = ordner / f.beiseite;
+      if (ordnerVorher) EXPECT_TRUE(std::filesystem::is_directory(beiseite));
+      else EXPECT_EQ(LiesDatei(beiseite), vorher);
+      EXPECT_EQ(log.anzeige.Nachrichten(), std::vector<std::string>{"?Zarvo_Konfig::Speichere(): die fehlerhafte Datei bleibt als '" +
+                                                                      beiseite.string() + "' erhalten."});
+    } else {
+      EXPECT_TRUE(log.anzeige.Nachrichten().empty());
+    }
+    const std::set<std::string> namen = NamenIn(ordner);
+    ASSERT_TRUE(Zarvo_Konfig::Speichere());
+    EXPECT_EQ(NamenIn(ordner), namen) << "the file saved is no longer damaged";
+    for (const std::string& name : namen)
+      if (name != "spiel.log") std::filesystem::remove_all(ordner / name);
+  }
+}
+
+// With every name taken the damaged file stays and nothing is saved over it.
+TEST_F(Konfig, OhneFreienNamenBleibtDieBeschaedigteDatei) {
+  SchreibeDatei(Datei(), "<config");
+  for (int n = 1; n <= TDateiSystem::MAX_NUMMER; ++n) SchreibeDatei(TDateiSystem::NummerierterName(Datei(), ".beschaedigt", n), "");
+  Zarvo_Konfig::Lade(log.ordner.Pfad(), "spiel.cfg");
+  log.anzeige.Leere();
+  EXPECT_FALSE(Zarvo_Konfig::Speichere());
+  EXPECT_EQ(LiesDatei(Datei()), "<config");
+  EXPECT_EQ(log.anzeige.Nachrichten(),
+            std::vector<std::string>{"!Zarvo_Konfig::Speichere(): die fehlerhafte Datei '" + Datei().string() +
+                                     "' konnte nicht beiseitegelegt werden (kein freier Name); nichts wurde gespeichert."});
 }
 
 TEST_F(Konfig, UnschreibbarerPfadLaesstNichtsZurueck) {

@@ -61,4 +61,33 @@ TEST(PlattformDatei, SyncNurFuerDateien) {
   std::fclose(ohneDatei);
 }
 
+// Each call makes a file of its own beside the target, empty and new; a name that exists, also as
+// a link, is never opened (the link's target stays as it is), so with every name taken there is none.
+TEST(PlattformDatei, NebendateiIstNeuUndEigen) {
+  EigenerOrdner ordner;
+  const fs::path ziel = ordner / "spiel.cfg";
+  fs::path erste, zweite;
+  FILE* a = win32::ErzeugeNebendatei(ziel, erste);
+  FILE* b = win32::ErzeugeNebendatei(ziel, zweite);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  std::fclose(a);
+  std::fclose(b);
+  EXPECT_NE(erste, zweite);
+  for (const fs::path& name : {erste, zweite}) {
+    EXPECT_EQ(name.parent_path(), ordner.Pfad());
+    EXPECT_TRUE(name.filename().string().starts_with("spiel.cfg.neu-")) << name;
+    EXPECT_EQ(fs::file_size(name), 0u);
+  }
+
+  win32::SetzeNebendateiTeil("fest");
+  SchreibeDatei(ordner / "opfer", "bleibt");
+  fs::create_symlink(ordner / "opfer", ordner / "spiel.cfg.neu-fest");
+  fs::path name = "unberuehrt";
+  EXPECT_EQ(win32::ErzeugeNebendatei(ziel, name), nullptr);
+  win32::SetzeNebendateiTeil({});
+  EXPECT_TRUE(name.empty());
+  EXPECT_EQ(LiesDatei(ordner / "opfer"), "bleibt");
+}
+
 }  // namespace

@@ -6,8 +6,8 @@
 // frame clock (maximum step 0.1 s) and the game clock step exactly 1/64 s after their first two
 // ticks; the screen on the recording device at 1280 x 720 (OeffneSchirm is the hook for the
 // display tests); a temporary application folder whose "Daten" links every built data file but
-// the level's (GebauteDaten.h); its "szene.dat" the test writes (SchreibeSzene) or links to the
-// shipped level (NimmMitgelieferteSzene); the
+// the level's (GebauteDaten.h); its "szene.dat" the test writes (SchreibeSzene) or copies from the
+// shipped level (NimmMitgelieferteSzene; a copy, for a save goes through a link); the
 // game's resources; the parallel core with two workers; the scripted input back end with the
 // input bridge as handler and the cursor at the screen's centre; a Zarvo_Audio on the scripted
 // FMOD system with one channel group for the game (`kanal`).
@@ -139,7 +139,7 @@ class SpielRahmen : public ::testing::Test {
     return "groesse 8 4 8\nquader 0 0 0 7 0 7 Fels\nobjekt Startpunkt 2.5 1.0 2.5 | " + std::to_string(richtung) + "\n" + rest;
   }
   void NimmMitgelieferteSzene() {
-    std::filesystem::create_symlink(MORVELUNT_MITGELIEFERTE_SZENE, SzenenPfad());
+    std::filesystem::copy_file(MORVELUNT_MITGELIEFERTE_SZENE, SzenenPfad());
   }
 
   // ---- the game flow ----

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -326,7 +327,7 @@ TEST(Szenendatei, GanzeDateiFehltBeschaedigtGeladen) {
   EXPECT_TRUE(KartenBitgleich(karte, Vorher()));
 
   ASSERT_TRUE(SzenenDatei::Speichere(pfad, ZweiMalEins()));
-  EXPECT_FALSE(std::filesystem::exists(ordner.Pfad() / "szene.dat.neu"));
+  EXPECT_EQ(NamenIn(ordner.Pfad()), std::set<std::string>{"szene.dat"});
   EXPECT_EQ(SzenenDatei::Lade(pfad, karte), SzenenDatei::Ergebnis::Geladen);
   EXPECT_TRUE(KartenBitgleich(karte, ZweiMalEins()));
 
@@ -381,14 +382,13 @@ TEST(Szenendatei, GescheitertesSpeichernBehaeltDieAlteDatei) {
        [](const std::filesystem::path& ordner) {
          std::filesystem::permissions(ordner, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
          // root may write there anyway, so the temporary name is blocked as well
-         if (::geteuid() == 0) std::filesystem::create_directory(ordner / "szene.dat.neu");
+         if (::geteuid() == 0) std::filesystem::create_directory(ordner / "szene.dat.neu-fest");
        },
        0},
-      {"volle Platte",
-       [](const std::filesystem::path& ordner) { std::filesystem::create_symlink("/dev/full", ordner / "szene.dat.neu"); },
-       0},
+      {"volle Platte", {}, 1},
       {"Platte nach dem ersten Teil voll", {}, 64 * 1024},
   };
+  dauerhaft::FesterNebenname fest("fest");
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
     EigenerOrdner ordner;
@@ -396,6 +396,7 @@ TEST(Szenendatei, GescheitertesSpeichernBehaeltDieAlteDatei) {
     ASSERT_TRUE(SzenenDatei::Speichere(pfad, ZweiMalEins()));
     const std::string alt = LiesDatei(pfad);
     if (f.verhindere) f.verhindere(ordner.Pfad());
+    const std::set<std::string> vorher = NamenIn(ordner.Pfad());
     LogMitschnitt log;
     Karte neu;
     neu.BaueStandardKarte();
@@ -405,9 +406,7 @@ TEST(Szenendatei, GescheitertesSpeichernBehaeltDieAlteDatei) {
     };
     EXPECT_EQ(f.grenze ? dauerhaft::MitDateiGrenze(f.grenze, speichere) : speichere(), 0);
     EXPECT_EQ(LiesDatei(pfad), alt);
-    EXPECT_EQ(std::filesystem::is_directory(ordner.Pfad() / "szene.dat.neu"),
-              std::filesystem::exists(std::filesystem::symlink_status(ordner.Pfad() / "szene.dat.neu")))
-        << "no temporary file of its own is left";
+    EXPECT_EQ(NamenIn(ordner.Pfad()), vorher) << "no temporary file of its own is left";
   }
 }
 
@@ -420,8 +419,11 @@ TEST(Szenendatei, SpeichernSynchronisiertDateiUndOrdner) {
   dauerhaft::SynchronisiertIn(ordner.Pfad());
   ASSERT_TRUE(SzenenDatei::Speichere(pfad, ZweiMalEins()));
   const std::filesystem::path wurzel = std::filesystem::weakly_canonical(ordner.Pfad());
-  EXPECT_EQ(dauerhaft::SynchronisiertIn(ordner.Pfad()),
-            (std::vector<std::filesystem::path>{wurzel / "szene.dat.neu", wurzel}));
+  const std::vector<std::filesystem::path> synchronisiert = dauerhaft::SynchronisiertIn(ordner.Pfad());
+  ASSERT_EQ(synchronisiert.size(), 2u);
+  EXPECT_EQ(synchronisiert[0].parent_path(), wurzel);
+  EXPECT_TRUE(synchronisiert[0].filename().string().starts_with("szene.dat.neu-")) << synchronisiert[0];
+  EXPECT_EQ(synchronisiert[1], wurzel);
   Karte karte;
   EXPECT_EQ(SzenenDatei::Lade(pfad, karte), SzenenDatei::Ergebnis::Geladen);
   EXPECT_TRUE(KartenBitgleich(karte, ZweiMalEins()));
