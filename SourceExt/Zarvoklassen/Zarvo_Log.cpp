@@ -4,6 +4,7 @@
 #include "Zarvo_Start.h"
 #include "Zarvo_Timer.h"
 
+#include "Plattform/system/Datei.h"
 #include "Plattform/system/Faden.h"
 #include "Plattform/system/ausnahmen.h"
 
@@ -24,6 +25,13 @@ constexpr size_t MAX_BULK = 20;
 bool IstFehlerzeile(std::string_view zeile) {
   const size_t praefixEnde = zeile.find("): ");
   return praefixEnde != std::string_view::npos && zeile.substr(praefixEnde + 3).starts_with('!');
+}
+
+// The previous run's log, a crash report at its end, stays as "<name>.alt" until the next start.
+void BehalteVorigenLog(const std::filesystem::path& pfad) {
+  std::filesystem::path alt = pfad;
+  alt += ".alt";
+  win32::MoveFileEx(pfad, alt, win32::MOVEFILE_REPLACE_EXISTING);
 }
 }  // namespace
 
@@ -126,6 +134,7 @@ void Zarvo_Log::Starte(const std::filesystem::path& verzeichnis, const char* dat
   pfad.reset();
   if (g_tLogfile.boolWert) {
     pfad = std::make_unique<std::filesystem::path>(verzeichnis / dateiName);
+    BehalteVorigenLog(*pfad);
     datei = fopen(pfad->c_str(), "wb");
     dateiDeskriptor.store(win32::_fileno(datei));
   }

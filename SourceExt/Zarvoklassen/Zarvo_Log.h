@@ -4,7 +4,7 @@
 // a message is its level by convention: '!' error, '?' warning, '>' echoed console input.
 //
 // Only the main thread writes: to "spiel.log" (flushed after every line, so the file survives a
-// crash), to the display (the console overlay) and, with echo, to stdout. Lines of other threads
+// crash, and kept as "spiel.log.alt" through the next start), to the display (the console overlay) and, with echo, to stdout. Lines of other threads
 // wait in a lock-free queue until the main loop drains it once per frame. Lines written before
 // Starte are kept (at most 100) and follow "Log-Start"; error lines among them also go to stderr
 // at once. The global instance is g_Log (Zarvo_Start.h), constant-initialised, so it is usable
@@ -39,8 +39,9 @@ class Zarvo_Log {
   // Dispatches one finished line (newline included).
   void SchreibeZeile(std::string_view zeile);
 
-  // Opens the log: the file (only while "t_logfile" is set, replacing an old one), the main
-  // thread, the start counter; writes "Log-Start" and then the kept lines.
+  // Opens the log: the file (only while "t_logfile" is set; an old one is first renamed to
+  // "<name>.alt", replacing an older one there), the main thread, the start counter; writes
+  // "Log-Start" and then the kept lines.
   void Starte(const std::filesystem::path& verzeichnis, const char* dateiName);
   // Writes the queued lines of other threads; on any other thread than the main one it does nothing.
   void LeereWarteschlange();

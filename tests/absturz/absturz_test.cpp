@@ -630,6 +630,11 @@ TEST_P(AbsturzProbe, LeavesReportAndDump) {
   std::string ausgabe = Lldb(ordner / "MORVELUNT" / "MiniDump.dmp", ABSTURZPROBE_PFAD);
   EXPECT_NE(ausgabe.find("frame #0:"), std::string::npos) << ausgabe;
   EXPECT_NE(ausgabe.find("absturzprobe`Ziele::"), std::string::npos) << ausgabe;
+
+  // The next start keeps the report: the crashed run's log moves to spiel.log.alt whole.
+  const Ergebnis neustart = Gabel::StarteProgramm(ABSTURZPROBE_PFAD, {fall.fall}, umgebung, ordner);
+  EXPECT_TRUE(StirbtAn(neustart, fall.signal)) << "status " << neustart.status << "\n" << neustart.fehlerStrom;
+  EXPECT_EQ(Gabel::LiesDatei(ordner / "MORVELUNT" / "spiel.log.alt"), log);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faelle, AbsturzProbe,

@@ -179,10 +179,23 @@ TEST_F(LogVerteilung, StarteSchreibtLogStartInDateiUndAnzeige) {
                                                       "0065:500000 (t" + kennung + "): Zeile 1\n"}));
 }
 
-TEST_F(LogVerteilung, StarteErsetztAltenLog) {
-  testhilfe::SchreibeDatei(LogPfad(), "alter Inhalt\nmehr\n");
+// The last run's log (a crash report at its end) stays as spiel.log.alt, in place of an older one;
+// the new log starts empty under the old name.
+TEST_F(LogVerteilung, StarteBehaeltDenVorigenLogAlsAlt) {
+  const std::filesystem::path alt = ordner.Pfad() / "spiel.log.alt";
+  testhilfe::SchreibeDatei(alt, "vorvoriger Lauf\n");
+  testhilfe::SchreibeDatei(LogPfad(), "voriger Lauf\nAbsturzbericht\n");
+  log.Starte(ordner.Pfad(), "spiel.log");
+  log.Schreibe("dieser Lauf");
+  EXPECT_EQ(DateiNachrichten(), (std::vector<std::string>{"Log-Start", "dieser Lauf"}));
+  EXPECT_EQ(LiesDatei(alt), "voriger Lauf\nAbsturzbericht\n");
+  log.Schliesse();
+
   log.Starte(ordner.Pfad(), "spiel.log");
   EXPECT_EQ(DateiNachrichten(), (std::vector<std::string>{"Log-Start"}));
+  const std::string vorige = LiesDatei(alt);
+  EXPECT_NE(vorige.find("): Log-Start\n"), std::string::npos) << vorige;
+  EXPECT_NE(vorige.find("): dieser Lauf\n"), std::string::npos) << vorige;
 }
 
 TEST_F(LogVerteilung, StarteInOrdnerMitUmlautUndKanji) {
@@ -215,6 +228,7 @@ TEST_F(LogVerteilung, OhneLogfileKeineDatei_AnzeigeBekommtAlles) {
   EXPECT_EQ(anzeige.Nachrichten(), (std::vector<std::string>{"Log-Start", "eins", "!zwei"}));
   log.Schliesse();
   EXPECT_EQ(LiesDatei(LogPfad()), "alter Log\n");
+  EXPECT_FALSE(std::filesystem::exists(ordner.Pfad() / "spiel.log.alt")) << "without a new log the old one stays";
 
   std::filesystem::remove(LogPfad());
   log.Starte(ordner.Pfad(), "spiel.log");

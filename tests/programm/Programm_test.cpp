@@ -175,6 +175,7 @@ TEST_F(Programm, ErsterUndZweiterLauf) {
   EXPECT_EQ(zweiter.status, 0) << zweiter.fehler;
   const std::string log2 = LiesDatei(benutzer / "spiel.log");
   EXPECT_TRUE(std::regex_match(Zeilen(log2).at(0), LOG_START)) << log2;
+  EXPECT_EQ(LiesDatei(benutzer / "spiel.log.alt"), log) << "the first run's log is kept";
   EXPECT_FALSE(HatZeileMit(log2, KONFIG_WARNUNG)) << log2;
   EXPECT_EQ(LiesDatei(benutzer / "spiel.cfg"), konfig);
 }
