@@ -25,6 +25,11 @@
 // A damaged scene file is never overwritten: the default map is edited, and leaving after a
 // change first moves the old file aside to "szene.dat.beschaedigt" (or ...2, ...3).
 //
+// Saving. Leaving the editor saves the map (Speichere, from the main loop's F4, or the destructor
+// when the program ends). A save that fails also writes the map to "szene.dat.gerettet" (or ...2,
+// ...3) in the user-data folder and says so in the log and in the header lines; F4 then leaves
+// the editor open, so that the player can make room and try again.
+//
 // One editor exists at a time; Global() serves the dialog's callbacks. Main thread only.
 #include <cstdint>
 #include <filesystem>
@@ -71,7 +76,8 @@ class Editor {
   // silence), reads the scene file (missing: the default map; damaged or unreadable: the default
   // map, the file kept), builds all patches and objects, and becomes Global().
   Editor(Zarvo_Audio* audio, Zarvo_AudioKanal* kanal, Generator::Erbauer erbauer = Generator::StandardErbauer());
-  // Deletes its dialog (and a pending deletion of it), saves the map, clears Global().
+  // Deletes its dialog (and a pending deletion of it), saves the map unless the last Speichere
+  // saved it and nothing changed since, clears Global().
   ~Editor();
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
@@ -91,6 +97,10 @@ class Editor {
   Wahl WaehleObjekt(const BVektor3<float>& kamera, const BVektor3<float>& strahl) const;
   // Pushes a snapshot of the map (the scene file's bytes).
   void SichereZustand();
+  // Saves the map to the scene file (after moving a damaged one aside; a damaged file never
+  // changed is kept and nothing is written). True when that is done; false when it failed: the map
+  // then goes to the rescue copy, and the header lines say what happened until the next save.
+  bool Speichere();
   // Restores and drops the newest snapshot and clears the selection; nothing when the stack is
   // empty. A snapshot that does not read back is dropped with an error line and nothing changes.
   void Rueckgaengig();
@@ -137,7 +147,7 @@ class Editor {
   // The open parameter dialog (also while hidden before its deletion), or null.
   ObjektArgMenu* GibDialog() const { return dialog; }
   const std::vector<Text>& GibTexte() const { return texte; }
-  // The scene file was damaged when the editor opened.
+  // The scene file was damaged when the editor opened and has not been moved aside yet.
   bool DateiBeschaedigt() const { return dateiBeschaedigt; }
   const std::filesystem::path& GibPfad() const { return pfad; }
 
@@ -146,11 +156,17 @@ class Editor {
 
  private:
   struct Eingabe;
+  // The last save's failure: whether the rescue copy was written, and its path (the one tried).
+  struct SpeicherFehler {
+    bool gerettet = false;
+    std::filesystem::path kopie;
+  };
 
   // Construction and leaving (EditorDatei.cpp).
   void LadeSzene();
-  void Speichere();
+  bool SpeichereSzene();
   bool LegeBeschaedigteDateiBeiseite();
+  void Rette();
 
   // The frame (Editor.cpp).
   Eingabe LiesEingabe();
@@ -203,6 +219,8 @@ class Editor {
   std::filesystem::path pfad;
   bool dateiBeschaedigt = false;
   bool geaendert = false;  // a snapshot was pushed since opening
+  bool gespeichert = false;  // the last Speichere saved the map, and it has not changed since
+  std::optional<SpeicherFehler> speicherFehler;
 
   static Editor* global;
 };

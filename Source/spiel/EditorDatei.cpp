@@ -1,5 +1,6 @@
 // The editor's life cycle and its files: opening with the scene file, the undo snapshots, and
-// leaving with the save (a damaged file is moved aside first, never overwritten).
+// leaving with the save (a damaged file is moved aside first, never overwritten; a failed save
+// leaves a copy in the user-data folder).
 #include <algorithm>
 #include <string>
 #include <system_error>
@@ -30,7 +31,7 @@ Editor::~Editor() {
   // The dialog holds the scene: it goes first, with a pending deletion of it.
   delete dialog;
   dialog = nullptr;
-  Speichere();
+  if (!gespeichert) Speichere();
   if (global == this) global = nullptr;
 }
 
@@ -50,12 +51,43 @@ void Editor::LadeSzene() {
   schicht = std::clamp(schicht, 0, std::max(int32_t(szene.karte.Y), 1) - 1);
 }
 
-void Editor::Speichere() {
-  if (dateiBeschaedigt) {
-    if (!geaendert) return;
-    if (!LegeBeschaedigteDateiBeiseite()) return;
+bool Editor::Speichere() {
+  gespeichert = SpeichereSzene();
+  if (gespeichert) {
+    speicherFehler.reset();
+    return true;
   }
-  SzenenDatei::Speichere(pfad, szene.karte);
+  Rette();
+  return false;
+}
+
+// A damaged file left unchanged is kept and nothing is written; once changed, it is moved aside
+// before the save.
+bool Editor::SpeichereSzene() {
+  if (dateiBeschaedigt) {
+    if (!geaendert) return true;
+    if (!LegeBeschaedigteDateiBeiseite()) return false;
+    dateiBeschaedigt = false;
+  }
+  return SzenenDatei::Speichere(pfad, szene.karte);
+}
+
+// The map, as the scene file would hold it, to the first free name of "szene.dat.gerettet",
+// "...gerettet2" ... in the user-data folder; one error line names both paths.
+void Editor::Rette() {
+  const std::filesystem::path ordner = g_System.benutzerDaten;
+  std::filesystem::path kopie;
+  const bool gerettet =
+      !ordner.empty() && SzenenDatei::SpeichereUnterFreiemNamen(ordner / "szene.dat", ".gerettet", szene.karte, kopie);
+  if (kopie.empty()) kopie = ordner / "szene.dat.gerettet";
+  speicherFehler = SpeicherFehler{gerettet, kopie};
+  const std::string szenePfad = pfad.string(), kopiePfad = kopie.string();
+  if (gerettet)
+    g_Log.Schreibe("!Spiel::Editor: '%s' konnte nicht gespeichert werden; die Karte liegt in '%s'.", szenePfad.c_str(),
+                   kopiePfad.c_str());
+  else
+    g_Log.Schreibe("!Spiel::Editor: '%s' konnte nicht gespeichert werden, auch nicht die Kopie '%s'.", szenePfad.c_str(),
+                   kopiePfad.c_str());
 }
 
 // Moves the damaged file to the first free name of "szene.dat.beschaedigt", "...beschaedigt2"
@@ -64,10 +96,11 @@ bool Editor::LegeBeschaedigteDateiBeiseite() {
   std::filesystem::path ziel;
   if (TDateiSystem::LegeBeiseite(pfad, ".beschaedigt", ziel)) return true;
   if (ziel.empty())
-    g_Log.Schreibe("!Spiel::Editor: '%s' konnte nicht beiseitegelegt werden (kein freier Name); nichts wurde gespeichert.",
-                   pfad.string().c_str());
+    g_Log.Schreibe(
+        "!Spiel::Editor: '%s' konnte nicht beiseitegelegt werden (kein freier Name); nichts wurde darüber gespeichert.",
+        pfad.string().c_str());
   else
-    g_Log.Schreibe("!Spiel::Editor: '%s' konnte nicht nach '%s' beiseitegelegt werden; nichts wurde gespeichert.",
+    g_Log.Schreibe("!Spiel::Editor: '%s' konnte nicht nach '%s' beiseitegelegt werden; nichts wurde darüber gespeichert.",
                    pfad.string().c_str(), ziel.string().c_str());
   return false;
 }
@@ -79,6 +112,7 @@ void Editor::SichereZustand() {
   SzenenDatei::Schreibe(speicher, szene.karte);
   rueckgaengig.push_back(std::move(speicher));
   geaendert = true;
+  gespeichert = false;
 }
 
 void Editor::Rueckgaengig() {
@@ -87,6 +121,7 @@ void Editor::Rueckgaengig() {
   neuester.SetzePosition(0);
   neuester.LoescheLesefehler();
   if (SzenenDatei::Lies(neuester, szene.karte)) {
+    gespeichert = false;
     szene.AktualisiereAlleBlockPatches();
     szene.BaueAusObjekten();
     auswahl.clear();

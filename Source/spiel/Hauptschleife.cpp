@@ -194,7 +194,9 @@ void Hauptschleife::WechsleZumEditor() {
   editor = std::make_unique<Editor>(&g_Audio, anwendung.GibKanal());
 }
 
+// The editor stays open, its header lines saying why, while the level cannot be saved.
 void Hauptschleife::WechsleZumSpiel() {
+  if (editor && !editor->Speichere()) return;
   BeendeModi();
   spiel = std::make_unique<SpielAblauf>(&g_Audio, anwendung.GibKanal());
 }

@@ -25,8 +25,8 @@
 // input arrived, for that key went to the menu, even when the menu's deletion (0.1 s, which at
 // 10 frames a second or less falls in the same frame's clock tick) has let the clock run again.
 // F4 in the editor does nothing while the surface holds a modal page (its object dialog, also
-// while it closes). Shutdown destroys editor and game flow in
-// a frame step, then the line batch, the filter set, the renderer and the bridge.
+// while it closes), and leaves it only when the level was saved. Shutdown destroys editor and
+// game flow in a frame step, then the line batch, the filter set, the renderer and the bridge.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -71,6 +71,12 @@ bool SzenenDatei::Speichere(const std::filesystem::path& pfad, const Karte& kart
   return false;
 }
 
+bool SzenenDatei::SpeichereUnterFreiemNamen(const std::filesystem::path& pfad, std::string_view endung, const Karte& karte,
+                                            std::filesystem::path& ziel) {
+  return TDateiSystem::SpeichereUnterFreiemNamen(pfad, endung, [&](FILE* strom) { return SchreibeInStrom(strom, karte); },
+                                                 ziel);
+}
+
 SzenenDatei::Ergebnis SzenenDatei::Lade(const std::filesystem::path& pfad, Karte& karte) {
   TSpeicher speicher;
   {

@@ -1,5 +1,6 @@
 #include "TDateiSystem.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -73,6 +74,11 @@ std::filesystem::path ZielVon(const std::filesystem::path& pfad) {
 }  // namespace
 
 bool TDateiSystem::SpeichereAtomar(const std::filesystem::path& pfad, const std::function<bool(FILE* strom)>& schreibe) {
+  return Speichere(pfad, schreibe, true);
+}
+
+bool TDateiSystem::Speichere(const std::filesystem::path& pfad, const std::function<bool(FILE* strom)>& schreibe,
+                             bool ersetzen) {
   if (!pfad.has_filename()) return false;
   const std::filesystem::path ziel = ZielVon(pfad);
   if (!ziel.has_filename() || !win32::DarfErsetzen(ziel)) return false;
@@ -81,9 +87,8 @@ bool TDateiSystem::SpeichereAtomar(const std::filesystem::path& pfad, const std:
     Datei datei(win32::ErzeugeNebendatei(ziel, neu));
     if (!datei) return false;  // nothing was made
     const bool ganz = schreibe(datei.Strom()) && std::fflush(datei.Strom()) == 0 && win32::FlushFileBuffers(datei.Strom());
-    if (SchliesseDatei(datei) && ganz &&
-        win32::MoveFileEx(neu, ziel, win32::MOVEFILE_REPLACE_EXISTING | win32::MOVEFILE_WRITE_THROUGH))
-      return true;
+    const uint32_t art = (ersetzen ? win32::MOVEFILE_REPLACE_EXISTING : 0) | win32::MOVEFILE_WRITE_THROUGH;
+    if (SchliesseDatei(datei) && ganz && win32::MoveFileEx(neu, ziel, art)) return true;
   }
   std::error_code fehler;
   std::filesystem::remove(neu, fehler);
@@ -119,4 +124,10 @@ bool TDateiSystem::LegeBeiseite(const std::filesystem::path& pfad, std::string_v
   if (Existiert(pfad)) return false;
   ziel.clear();  // another program moved it meanwhile
   return true;
+}
+
+bool TDateiSystem::SpeichereUnterFreiemNamen(const std::filesystem::path& pfad, std::string_view endung,
+                                             const std::function<bool(FILE* strom)>& schreibe, std::filesystem::path& ziel) {
+  const auto speichere = [&](const std::filesystem::path& name) { return Speichere(name, schreibe, false); };
+  return AufFreiemNamen(pfad, endung, speichere, ziel);
 }

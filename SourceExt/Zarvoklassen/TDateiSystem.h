@@ -60,8 +60,15 @@ class TDateiSystem {
   // name, or is empty when nothing was there. False when no name is free (`ziel` empty) or the
   // rename failed (`ziel` the name tried).
   static bool LegeBeiseite(const std::filesystem::path& pfad, std::string_view endung, std::filesystem::path& ziel);
+  // Saves as SpeichereAtomar under the first numbered name with `endung` that names nothing, never
+  // over anything. True with `ziel` the name written; false when no name is free (`ziel` empty)
+  // or the save failed (`ziel` the name tried).
+  static bool SpeichereUnterFreiemNamen(const std::filesystem::path& pfad, std::string_view endung,
+                                        const std::function<bool(FILE* strom)>& schreibe, std::filesystem::path& ziel);
 
  private:
+  // SpeichereAtomar; without `ersetzen` the rename fails when something has the name meanwhile.
+  static bool Speichere(const std::filesystem::path& pfad, const std::function<bool(FILE* strom)>& schreibe, bool ersetzen);
   // Gives `lege` the free numbered names in order until it makes one (true); a name that another
   // program took meanwhile is passed over.
   static bool AufFreiemNamen(const std::filesystem::path& pfad, std::string_view endung,

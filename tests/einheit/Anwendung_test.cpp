@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <memory>
 #include <sstream>
@@ -26,6 +27,7 @@
 #include "Anwendung.h"
 #include "ProgrammOrdner.h"
 #include "Buttons.h"
+#include "Dauerhaft.h"
 #include "EigenerOrdner.h"
 #include "Einstieg.h"
 #include "Editor.h"
@@ -38,6 +40,7 @@
 #include "Kamera.h"
 #include "Raster.h"
 #include "SzenenDatei.h"
+#include "TSpeicher.h"
 #include "Oberflaeche.h"
 #include "Oprix.h"
 #include "PauseMenu.h"
@@ -365,6 +368,51 @@ TEST_F(AnwendungRahmen, F4ZweimalSpeichertEinmal) {
   const ino_t gespeichert = Inode(SzenenPfad());
   Bilder(3);
   EXPECT_EQ(Inode(SzenenPfad()), gespeichert);
+}
+
+// F4 in the editor while the level cannot be saved: the editor stays open, its header lines say
+// so and where the copy of the map went, and the copy holds the edited map; once the cause is gone,
+// F4 saves the edit and leaves.
+TEST_F(AnwendungRahmen, F4MitGescheitertemSpeichernBleibtImEditor) {
+  Starte();
+  Bilder(2);
+  Tippe(GLFW_KEY_F4);
+  ASSERT_EQ(L().GibModus(), Modus::EDITOR);
+  Spiel::Editor& editor = *L().GibEditor();
+  const std::string vorher = LiesDatei(SzenenPfad());
+  g_Parallel->MachSofort([&] {
+    const uint32_t typ = editor.GibSzene().karte.ZelleBei(1, 1, 1).typ == Karte::Fels ? Karte::Mauer : Karte::Fels;
+    editor.SichereZustand();
+    editor.SetzeBlock({1, 1, 1}, typ);
+  });
+  TSpeicher karte;
+  Spiel::SzenenDatei::Schreibe(karte, editor.GibSzene().karte);
+  const std::string bytes(reinterpret_cast<const char*>(karte.Daten()), karte.Groesse());
+  ASSERT_NE(bytes, vorher);
+
+  std::optional<dauerhaft::FesterNebenname> fest(std::in_place, "fest");
+  const fs::path sperre = anwendungsOrdner / "Daten" / "szene.dat.neu-fest";  // in the way of the save
+  fs::create_directory(sperre);
+  Tippe(GLFW_KEY_F4);
+  ASSERT_EQ(L().GibModus(), Modus::EDITOR);
+  ASSERT_EQ(L().GibEditor(), &editor);
+  const fs::path kopie = benutzerOrdner / "szene.dat.gerettet";
+  EXPECT_EQ(LiesDatei(kopie), bytes);
+  EXPECT_EQ(LiesDatei(SzenenPfad()), vorher);
+  const auto zeigt = [&](const std::string& text) {
+    return std::any_of(editor.GibTexte().begin(), editor.GibTexte().end(), [&](const auto& t) { return t.text == text; });
+  };
+  EXPECT_TRUE(zeigt("Fehler: szene.dat konnte nicht gespeichert werden - Platz schaffen, dann erneut F4"));
+  EXPECT_TRUE(zeigt("Kopie der Karte: " + kopie.string()));
+  EXPECT_EQ(ZeilenMit("!Spiel::Editor: '" + SzenenPfad().string() + "' konnte nicht gespeichert werden; die Karte liegt in '" +
+                      kopie.string() + "'."),
+            1u);
+
+  fest.reset();
+  fs::remove(sperre);
+  Tippe(GLFW_KEY_F4);
+  EXPECT_EQ(L().GibModus(), Modus::SPIEL);
+  EXPECT_EQ(LiesDatei(SzenenPfad()), bytes);
 }
 
 // Every game flow loads the music and frees it when it ends: game -> editor -> game round trips

@@ -352,4 +352,22 @@ TEST_F(DateiSystem, BeiseitelegenNimmtDenErstenFreienNamen) {
   EXPECT_FALSE(std::filesystem::exists(ordner / "spiel.cfg.beschaedigt101"));
 }
 
+// A copy under a free name never goes over another file, also one that takes the name while the
+// copy is written (another program): it goes to the next free name.
+TEST_F(DateiSystem, SpeichernUnterFreiemNamenNieUeberEineAndereDatei) {
+  const std::filesystem::path pfad = ordner / "szene.dat";
+  std::filesystem::path ziel;
+  int aufrufe = 0;
+  const auto schreibe = [&](FILE* strom) {
+    if (++aufrufe == 1) SchreibeDatei(ordner / "szene.dat.gerettet", "fremd");
+    return SchreibeText(strom, "karte");
+  };
+  ASSERT_TRUE(TDateiSystem::SpeichereUnterFreiemNamen(pfad, ".gerettet", schreibe, ziel));
+  EXPECT_EQ(ziel, ordner / "szene.dat.gerettet2");
+  EXPECT_EQ(aufrufe, 2);
+  EXPECT_EQ(LiesDatei(ordner / "szene.dat.gerettet"), "fremd");
+  EXPECT_EQ(LiesDatei(ziel), "karte");
+  EXPECT_EQ(NamenIn(ordner.Pfad()), (std::set<std::string>{"szene.dat.gerettet", "szene.dat.gerettet2"}));
+}
+
 }  // namespace

@@ -1,13 +1,17 @@
 // The editor's scene file: opening a missing, shipped or damaged file, saving on leaving, a
-// failed save, and a damaged file moved aside instead of overwritten.
+// failed save with its rescue copy, and a damaged file moved aside instead of overwritten.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <set>
+#include <string>
 
 #include "Dauerhaft.h"
 #include "EditorTestBasis.h"
 #include "SzenenDatei.h"
+#include "TDateiSystem.h"
 
 namespace {
 
@@ -25,6 +29,17 @@ class EditorDatei : public EditorTest {
   std::filesystem::path Beiseite(const std::string& endung = "") const {
     return ordner / "Daten" / ("szene.dat.beschaedigt" + endung);
   }
+  std::filesystem::path Gerettet(const std::string& endung = "") const { return Benutzer() / ("szene.dat.gerettet" + endung); }
+  // From now on every save of the scene file fails: a folder holds its temporary file's name.
+  void VerhindereSpeichern() {
+    fest.emplace("fest");
+    std::filesystem::create_directory(ordner / "Daten" / "szene.dat.neu-fest");
+  }
+  static std::string Gescheitert(const std::filesystem::path& szene, const std::filesystem::path& kopie) {
+    return "!Spiel::Editor: '" + szene.string() + "' konnte nicht gespeichert werden; die Karte liegt in '" + kopie.string() +
+           "'.";
+  }
+  std::optional<dauerhaft::FesterNebenname> fest;
   // A block set at cell (4, 1, 9) of the map in hand.
   void EineAenderung() {
     KlickeAuf(ZellMitte(4, 9));
@@ -59,15 +74,104 @@ TEST_F(EditorDatei, MitgelieferteSzeneUnveraendertByteGleich) {
   EXPECT_EQ(LiesDatei(MORVELUNT_MITGELIEFERTE_SZENE), vorher);
 }
 
-TEST_F(EditorDatei, FehlgeschlagenesSpeichernBehaeltDieAlteDatei) {
+// The program ends (the editor's destructor) and the save fails: the old file stays, and the
+// edited map is in the user-data folder, byte for byte what the scene file would hold; one line
+// names both paths.
+TEST_F(EditorDatei, FehlgeschlagenesSpeichernBeimBeendenRettetDieKarte) {
   OeffneFixture();
   const std::vector<uint8_t> vorher = LiesDatei(SzenenPfad());
   EineAenderung();
-  dauerhaft::FesterNebenname fest("fest");
-  std::filesystem::create_directory(ordner / "Daten" / "szene.dat.neu-fest");  // blocks the temporary file
+  const std::vector<uint8_t> karte = Bytes(K());
+  ASSERT_NE(karte, vorher);
+  VerhindereSpeichern();
   BeendeEditor();
   EXPECT_EQ(LiesDatei(SzenenPfad()), vorher);
+  EXPECT_EQ(LiesDatei(Gerettet()), karte);
+  EXPECT_EQ(NamenIn(Benutzer()), std::set<std::string>{"szene.dat.gerettet"});
   EXPECT_EQ(log.Anzahl("!SzenenDatei::Speichere()"), 1u);
+  EXPECT_EQ(log.Anzahl("!Spiel::Editor"), 1u);
+  EXPECT_TRUE(log.Enthaelt(Gescheitert(SzenenPfad(), Gerettet()))) << log.zeilen.back();
+}
+
+// A failed save while the editor stays open (F4): the copy goes to the first free name, and the
+// header lines say that the level was not saved and where the copy is, or that the copy failed
+// too. The next save that works clears them.
+TEST_F(EditorDatei, FehlgeschlagenesSpeichernSagtEsInDenKopfzeilen) {
+  const std::string nicht = "Fehler: szene.dat konnte nicht gespeichert werden - Platz schaffen, dann erneut F4";
+  struct Fall {
+    const char* name;
+    std::function<void(EditorDatei&)> vorher;
+    std::string endung;  // of the copy written or tried; empty tried: no free name
+    bool gerettet;
+  };
+  const Fall faelle[] = {
+      {"frei", [](EditorDatei&) {}, "", true},
+      {"der erste Name belegt", [](EditorDatei& t) { SchreibeDatei(t.Gerettet(), {7}); }, "2", true},
+      {"alle Namen belegt",
+       [](EditorDatei& t) {
+         for (int n = 1; n <= TDateiSystem::MAX_NUMMER; ++n) SchreibeDatei(t.Gerettet(n == 1 ? "" : std::to_string(n)), {7});
+       },
+       "", false},
+      {"der Benutzerordner ist eine Datei",
+       [](EditorDatei& t) {
+         std::filesystem::remove(t.Benutzer());
+         SchreibeDatei(t.Benutzer(), {7});
+       },
+       "", false},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    OeffneFixture();
+    EineAenderung();
+    const std::vector<uint8_t> karte = Bytes(K());
+    f.vorher(*this);
+    VerhindereSpeichern();
+    log.zeilen.clear();
+    EXPECT_FALSE(E().Speichere());
+    Bild();
+    ASSERT_NE(TextBei(10, 90), nullptr);
+    EXPECT_EQ(TextBei(10, 90)->text, nicht);
+    ASSERT_NE(TextBei(10, 110), nullptr);
+    const std::filesystem::path kopie = Gerettet(f.endung);
+    EXPECT_EQ(log.Anzahl("!Spiel::Editor"), 1u);
+    if (f.gerettet) {
+      EXPECT_EQ(LiesDatei(kopie), karte);
+      EXPECT_EQ(TextBei(10, 110)->text, "Kopie der Karte: " + kopie.string());
+      EXPECT_TRUE(log.Enthaelt(Gescheitert(SzenenPfad(), kopie)));
+    } else {
+      EXPECT_EQ(TextBei(10, 110)->text, "Auch die Kopie " + kopie.string() + " konnte nicht geschrieben werden");
+      EXPECT_TRUE(log.Enthaelt("!Spiel::Editor: '" + SzenenPfad().string() +
+                               "' konnte nicht gespeichert werden, auch nicht die Kopie '" + kopie.string() + "'."));
+    }
+
+    fest.reset();
+    EXPECT_TRUE(E().Speichere());
+    Bild();
+    EXPECT_EQ(TextBei(10, 90), nullptr);
+    EXPECT_EQ(TextBei(10, 110), nullptr);
+    EXPECT_EQ(LiesDatei(SzenenPfad()), karte);
+    BeendeEditor();
+    std::filesystem::remove_all(Benutzer());
+    std::filesystem::create_directory(Benutzer());
+    std::filesystem::remove(ordner / "Daten" / "szene.dat.neu-fest");
+  }
+}
+
+// A save that worked and no change since: leaving does not save again; a change after it does.
+TEST_F(EditorDatei, NachGelungenemSpeichernSpeichertNurEineAenderung) {
+  OeffneFixture();
+  ASSERT_TRUE(E().Speichere());
+  VerhindereSpeichern();
+  BeendeEditor();
+  EXPECT_EQ(log.Anzahl("!"), 0u);
+
+  fest.reset();
+  OeffneFixture();
+  ASSERT_TRUE(E().Speichere());
+  EineAenderung();
+  const std::vector<uint8_t> karte = Bytes(K());
+  BeendeEditor();
+  EXPECT_EQ(LiesDatei(SzenenPfad()), karte);
 }
 
 // ---- a damaged file ----
@@ -155,14 +259,18 @@ TEST_F(EditorBeschaedigt, BelegterNameGehtWeiterZuZwei) {
   EXPECT_EQ(LiesDatei(Beiseite("2")), bytes);
 }
 
-TEST_F(EditorBeschaedigt, OhneFreienNamenWirdNichtsGeschrieben) {
+// With no free name the damaged file stays; the edit is not lost but goes to the rescue copy.
+TEST_F(EditorBeschaedigt, OhneFreienNamenWirdNichtsDarueberGeschrieben) {
   const std::vector<uint8_t> bytes = OeffneBeschaedigt(SCHAEDEN[1]);
   for (int n = 1; n <= 100; ++n) SchreibeDatei(Beiseite(n == 1 ? "" : std::to_string(n)), {});
   EineAenderung();
+  const std::vector<uint8_t> karte = Bytes(K());
   BeendeEditor();
   EXPECT_EQ(LiesDatei(SzenenPfad()), bytes);
-  EXPECT_EQ(log.Anzahl("nichts wurde gespeichert"), 1u);
+  EXPECT_EQ(log.Anzahl("nichts wurde darüber gespeichert"), 1u);
   EXPECT_FALSE(std::filesystem::exists(Beiseite("101")));
+  EXPECT_EQ(LiesDatei(Gerettet()), karte);
+  EXPECT_TRUE(log.Enthaelt(Gescheitert(SzenenPfad(), Gerettet())));
 }
 
 TEST_F(EditorBeschaedigt, VorhandeneAberUnlesbareDatei) {

@@ -4,6 +4,8 @@
 // `linien` and the batch emptied, as its draw would. Keys are sent by GLFW key (the key table
 // gives the scan codes); scan 179 (keypad comma, no GLFW key) goes in as a raw packet.
 //
+// The user-data folder is one of the test's own (Benutzer).
+//
 // Aiming: Ruhig runs frames until the target's glide has settled, so the view stops changing;
 // then AufSchirm projects a working-plane point with the last frame's view and ZielePunkt puts
 // the mouse there.
@@ -37,6 +39,9 @@ class EditorRahmen : public SpielRahmen {
  protected:
   void SetUp() override {
     SpielRahmen::SetUp();
+    benutzerVorher = g_System.benutzerDaten;
+    g_System.benutzerDaten = Benutzer();
+    std::filesystem::create_directory(Benutzer());
     stapel = std::make_unique<Zarvo_LinienStapel>();
     Zarvo_LinienStapel::SetzeGlobal(stapel.get());
   }
@@ -44,6 +49,7 @@ class EditorRahmen : public SpielRahmen {
     BeendeEditor();
     Zarvo_LinienStapel::SetzeGlobal(nullptr);
     stapel.reset();
+    g_System.benutzerDaten = benutzerVorher;
     SpielRahmen::TearDown();
   }
 
@@ -56,6 +62,9 @@ class EditorRahmen : public SpielRahmen {
 
 
  public:
+  // The test's user-data folder, where a failed save leaves its copy.
+  std::filesystem::path Benutzer() const { return ordner / "Benutzer"; }
+
   // ---- the editor ----
   void OeffneEditor(Spiel::Generator::Erbauer erbauer = OhneErbauer()) {
     kern->MachSofort([&] { editor = std::make_unique<Spiel::Editor>(audio.get(), kanal, std::move(erbauer)); });
@@ -152,4 +161,5 @@ class EditorRahmen : public SpielRahmen {
   std::unique_ptr<Zarvo_LinienStapel> stapel;
   std::unique_ptr<Spiel::Editor> editor;
   std::vector<Zarvo_Linie> linien;  // what the last frame queued
+  std::filesystem::path benutzerVorher;
 };

@@ -58,6 +58,7 @@ Welt& W() {
     std::error_code fehler;
     std::filesystem::create_symlink(MORVELUNT_STIL, w->ordner / "Daten" / "GuiKonfig.xml", fehler);
     g_System.anwendungsVerzeichnis = w->ordner;
+    g_System.benutzerDaten = w->ordner;  // a save that fails leaves its copy here
     zeit = LiesZaehler();
     win32::SetzeZaehlerQuelle([] { return zeit; });
     w->bildschirm = std::make_unique<NullBildschirm>(BREITE, HOEHE);
