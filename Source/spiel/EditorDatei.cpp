@@ -3,7 +3,6 @@
 // leaves a copy in the user-data folder).
 #include <algorithm>
 #include <string>
-#include <system_error>
 
 #include "Editor.h"
 #include "ObjektArgMenu.h"
@@ -38,8 +37,7 @@ Editor::~Editor() {
 // A file that exists but does not open counts as damaged, like one that does not parse.
 void Editor::LadeSzene() {
   const SzenenDatei::Ergebnis ergebnis = SzenenDatei::Lade(pfad, szene.karte);
-  std::error_code fehler;
-  const bool vorhanden = std::filesystem::exists(std::filesystem::symlink_status(pfad, fehler));
+  const bool vorhanden = TDateiSystem::Existiert(pfad);
   if (ergebnis == SzenenDatei::Ergebnis::Beschaedigt || (ergebnis == SzenenDatei::Ergebnis::Fehlt && vorhanden)) {
     dateiBeschaedigt = true;
     g_Log.Schreibe(

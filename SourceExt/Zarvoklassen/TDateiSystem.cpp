@@ -52,11 +52,6 @@ namespace {
 
 constexpr int MAX_VERKNUEPFUNGEN = 40;  // links followed before a chain counts as a loop
 
-bool Existiert(const std::filesystem::path& pfad) {
-  std::error_code fehler;
-  return std::filesystem::exists(std::filesystem::symlink_status(pfad, fehler));
-}
-
 // The file a save of `pfad` replaces: `pfad`, or the end of its chain of links (for a link that
 // points nowhere, the file it names). Empty when a link cannot be read or the chain is too long.
 std::filesystem::path ZielVon(const std::filesystem::path& pfad) {
@@ -72,6 +67,11 @@ std::filesystem::path ZielVon(const std::filesystem::path& pfad) {
 }
 
 }  // namespace
+
+bool TDateiSystem::Existiert(const std::filesystem::path& pfad) {
+  std::error_code fehler;
+  return std::filesystem::exists(std::filesystem::symlink_status(pfad, fehler));
+}
 
 bool TDateiSystem::SpeichereAtomar(const std::filesystem::path& pfad, const std::function<bool(FILE* strom)>& schreibe) {
   return Speichere(pfad, schreibe, true);

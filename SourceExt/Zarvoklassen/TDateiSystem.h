@@ -38,6 +38,8 @@ class TDateiSystem {
   // Closes the stream when one is open; the destructor's work. False when the close failed (a
   // write still buffered could not be flushed); true when nothing was open.
   static bool SchliesseDatei(Datei& datei);
+  // Whether anything (a file, a folder, a link, also one that points nowhere) has the name.
+  static bool Existiert(const std::filesystem::path& pfad);
 
   // Replaces the file at `pfad` so that it holds its old bytes or all the new ones, also after a
   // crash or a power loss, and also when another program saves the same file at the same time:

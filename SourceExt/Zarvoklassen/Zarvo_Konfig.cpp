@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <string>
-#include <system_error>
 
 #include <tinyxml.h>
 
@@ -14,11 +13,6 @@
 namespace {
 // The file at the configuration path did not load; the first save moves it aside.
 bool dateiBeschaedigt = false;
-
-bool Existiert(const std::filesystem::path& pfad) {
-  std::error_code fehler;
-  return std::filesystem::exists(std::filesystem::symlink_status(pfad, fehler));
-}
 }  // namespace
 
 void Zarvo_Konfig::Lade(const std::filesystem::path& verzeichnis, const char* dateiName) {
@@ -27,7 +21,7 @@ void Zarvo_Konfig::Lade(const std::filesystem::path& verzeichnis, const char* da
   TiXmlDocument dokument;
   if (!TDateiSystem::LiesInhalt(g_KonfigPfad, inhalt) || !LiesDokument(inhalt, dokument)) {
     g_Log.Schreibe("?Keine Konfig-Datei gefunden, benutze Standardwerte.");
-    dateiBeschaedigt = Existiert(g_KonfigPfad);
+    dateiBeschaedigt = TDateiSystem::Existiert(g_KonfigPfad);
     return;
   }
   dateiBeschaedigt = !FuelleAus(dokument);
