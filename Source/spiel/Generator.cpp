@@ -26,6 +26,7 @@
 #include "Zarvo_Screen3D.h"
 #include "Zarvo_Start.h"
 #include "Zarvo_Textur.h"
+#include "Zarvo_VertexBuffer.h"
 #include "Zarvo_ZeichenKontext.h"
 
 namespace Spiel {
@@ -55,7 +56,7 @@ bool IstPlatzierbar(const Generator::FertigerPatch& d) {
 // Kinds whose instance a mechanism moves: gate, lever, button.
 bool IstMechanismus(size_t art) { return art == 1 || art == 3 || art == 4; }
 
-// The priority of a patch whose last build threw: after every other candidate.
+// The priority of a patch whose last try failed: after every other candidate.
 constexpr uint64_t NACH_ALLEN = 0xFFFFFFF0u;
 // Failures in a row beyond which the wait before the next try (2^n passes) grows no more.
 constexpr uint32_t MAX_WARTESTUFE = 6;
@@ -341,7 +342,7 @@ void Generator::AktualisierePatches(BVektor3<float> position) {
     const uint32_t stufe = hatEintrag ? gebaut->second.stufe : 0;
     const uint32_t diff = ziel > stufe ? ziel - stufe : stufe - ziel;
     if (diff == 0 && hatEintrag && gebaut->second.generation == anforderung.generation) continue;
-    // A patch whose last build threw comes after every other (p is below 2^29 otherwise).
+    // A patch whose last try failed comes after every other (p is below 2^29 otherwise).
     const bool gescheitert = hatEintrag && gebaut->second.fehlschlaege != 0;
     const uint64_t p = gescheitert ? NACH_ALLEN : uint64_t(float(65536u >> std::min(2 * diff, 16u)) * d2);
     kandidaten.Biete(((p & ~uint64_t(0xF)) | ziel) << 32 | key);
@@ -446,28 +447,42 @@ void Generator::UebernimmFertigePatches() {
     Patch& patch = eintrag->second;
     patch.auftrag = {};
     if (datensatz.fehler) {
-      MerkeFehlschlag(datensatz, patch);
+      if (patch.fehlschlaege == 0)  // the first failure in a row
+        g_Log.Schreibe("!Spiel::Generator: Erbauer für Patch %08x in Stufe %u scheiterte: %s (wird wiederholt)",
+                       datensatz.key, datensatz.stufe, datensatz.fehler->c_str());
+      MerkeFehlschlag(patch);
       continue;
     }
-    patch.fehlschlaege = 0;
-    if (patch.generation >= datensatz.generation && patch.stufe == datensatz.stufe) continue;  // stale
-    if (!UebernimmDatensatz(datensatz, patch, bilanz)) continue;
+    const bool veraltet = patch.generation >= datensatz.generation && patch.stufe == datensatz.stufe;
+    if (veraltet || !UebernimmDatensatz(datensatz, patch, bilanz)) {
+      patch.fehlschlaege = 0;  // nothing to draw: done
+      continue;
+    }
     platziert.push_back(&datensatz);
     eingaben.push_back({patch.breite, patch.hoehe, patch.seite, patch.x, patch.y});
   }
   bilanz.platziert = uint32_t(platziert.size());
-  if (!platziert.empty()) ZeichneKacheln(platziert, eingaben, bilanz);
+  if (!platziert.empty()) {
+    // Fill and draw, then count as drawn only the records whose tiles all reached their page.
+    const std::vector<bool> gescheitert = ZeichneKacheln(platziert, eingaben, bilanz);
+    for (uint32_t r = 0; r < platziert.size(); ++r) {
+      Patch& patch = patches.at(platziert[r]->key);
+      if (gescheitert[r]) {
+        patch.generation = 0;  // out of date, as on a lost page: rebuilt at its level
+        MerkeFehlschlag(patch);
+      } else {
+        patch.fehlschlaege = 0;
+      }
+    }
+  }
   bilanz.sekundenGesamt = SekundenSeit(start);
   letzteUebernahme = bilanz;
 }
 
-// A build that threw leaves the entry as it was (out of date, an older mesh still shown), so it is
-// built again: not before 2, 4, ... up to 64 scheduling passes have gone by, and after every
-// patch that can be built (AktualisierePatches). Only the first failure in a row is logged.
-void Generator::MerkeFehlschlag(const FertigerPatch& d, Patch& patch) {
-  if (patch.fehlschlaege == 0)
-    g_Log.Schreibe("!Spiel::Generator: Erbauer für Patch %08x in Stufe %u scheiterte: %s (wird wiederholt)", d.key, d.stufe,
-                   d.fehler->c_str());
+// A try that failed (a build that threw, or images that never reached their page) leaves the
+// entry out of date, so it is built again: not before 2, 4, ... up to 64 scheduling passes have
+// gone by, and after every patch that can be built (AktualisierePatches).
+void Generator::MerkeFehlschlag(Patch& patch) {
   patch.fehlschlaege = std::min(patch.fehlschlaege + 1, MAX_WARTESTUFE);
   patch.naechsterVersuch = planungen + (uint64_t(1) << patch.fehlschlaege);
 }
@@ -610,12 +625,11 @@ struct StagingFreigabe {
 };
 using StagingTextur = std::unique_ptr<Zarvo_Textur, StagingFreigabe>;
 
-// A staging texture of a pair: dynamic, written by locking level 0, with the memory of the full
-// mip chain an atlas texture has. Only level 0 is ever sampled: the tiles are drawn at their size.
+// A staging texture of a pair: dynamic, one level, written by locking it. The tiles are drawn at
+// their size, so nothing samples a smaller level.
 StagingTextur ErzeugeStagingTextur(Zarvo_ZeichenKontext& kontext, const Generator::KachelPlan::Paar& paar) {
-  const uint32_t flags = PXFMT_A8R8G8B8 | Zarvo_BasisObjekt::FLAG_DYNAMISCH | Zarvo_BasisObjekt::FLAG_FLUECHTIG |
-                         Zarvo_BasisObjekt::FLAG_MIPMAPS;
-  return StagingTextur(kontext.ErzeugeTextur(paar.breite, paar.hoehe, 0, flags, {}), StagingFreigabe{&kontext});
+  const uint32_t flags = PXFMT_A8R8G8B8 | Zarvo_BasisObjekt::FLAG_DYNAMISCH | Zarvo_BasisObjekt::FLAG_FLUECHTIG;
+  return StagingTextur(kontext.ErzeugeTextur(paar.breite, paar.hoehe, 1, flags, {}), StagingFreigabe{&kontext});
 }
 
 bool IstBereit(const StagingTextur& textur) { return textur && textur->zustand == Zarvo_BasisObjekt::ZUSTAND_BEREIT; }
@@ -732,15 +746,21 @@ bool Generator::FuelleStaging(Zarvo_Textur& farbTextur, Zarvo_Textur& normalText
 }
 
 // The staging and draw passes: per staging pair, make its two textures and copy its tiles into
-// them, then per page draw the pair's tiles on it into the colour and the normal page.
-void Generator::ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span<const KachelEingabe> eingaben,
-                               Uebernahme& bilanz) {
+// them, then per page draw the pair's tiles on it into the colour and the normal page. Gives per
+// record whether a tile of it did not reach its page (a staging texture the device could not
+// make or lost, a draw that could not be made).
+std::vector<bool> Generator::ZeichneKacheln(const std::vector<FertigerPatch*>& platziert, std::span<const KachelEingabe> eingaben,
+                                            Uebernahme& bilanz) {
   const KachelPlan plan = PlaneKacheln(eingaben);
   bilanz.kacheln = uint32_t(plan.kacheln.size());
   bilanz.paare = uint32_t(plan.paare.size());
   bilanz.kachelBytes = uint64_t(plan.kacheln.size()) * plan.T * plan.T * 4 * 2;
   Zarvo_ZeichenKontext* kontext = Zarvo_Screen3D::GibZeichenKontext();
-  if (kontext == nullptr) return;
+  if (kontext == nullptr) return std::vector<bool>(platziert.size(), true);
+  std::vector<bool> gescheitert(platziert.size(), false);
+  auto scheitere = [&](std::span<const KachelPlan::Kachel> kacheln) {
+    for (const KachelPlan::Kachel& k : kacheln) gescheitert[k.datensatz] = true;
+  };
   const float T = float(plan.T);
   std::vector<Zarvo_SpriteInstanz> sprites;
   for (const KachelPlan::Paar& paar : plan.paare) {
@@ -753,7 +773,7 @@ void Generator::ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span
                         FuelleStaging(*farbTextur, *normalTextur, paar, plan.T, kacheln, platziert, bilanz);
     bilanz.sekundenStaging += SekundenSeit(stagingStart);
     if (!bereit) {  // no room even after an eviction
-      VeralteDatensaetze(platziert, kacheln);
+      scheitere(kacheln);
       continue;
     }
 
@@ -775,29 +795,28 @@ void Generator::ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span
       kontext->SetRenderZiel(seite.normalZiel);
       gezeichnet &= ZeichneSprites(*normalTextur, sprites);
     }
-    if (!gezeichnet) VeralteDatensaetze(platziert, kacheln);
+    if (!gezeichnet) scheitere(kacheln);
     bilanz.sekundenZeichnen += SekundenSeit(zeichnenStart);
   }
   kontext->SetRenderZiel(nullptr);  // nothing later in the frame draws into a page
+  return gescheitert;
 }
 
 // One draw of the sprites from a staging texture, with a batch buffer of exactly their count.
-// False when the texture lost its pixels since it was filled (evicted to make room for the
-// buffer or a page): it keeps no copy, so nothing is drawn.
+// False when nothing is drawn: the texture lost its pixels since it was filled (evicted to make
+// room for the buffer or a page; it keeps no copy, and binding would make it again empty), the
+// batch cannot bind, or the device cannot make the instance buffer.
 bool Generator::ZeichneSprites(Zarvo_Textur& textur, const std::vector<Zarvo_SpriteInstanz>& sprites) {
   stapel.SetKapazitaet(sprites.size());
   if (textur.zustand != Zarvo_BasisObjekt::ZUSTAND_BEREIT) return false;
-  if (stapel.StarteZeichnen(&textur, false)) stapel.ZeichneInstanzen(sprites.data(), sprites.size());
+  if (!stapel.StarteZeichnen(&textur, false)) return false;
+  // Binding makes a missing instance buffer again, which may evict the texture.
+  const Zarvo_VertexBuffer* puffer = stapel.InstanzBuffer();
+  if (puffer == nullptr || puffer->zustand != Zarvo_BasisObjekt::ZUSTAND_BEREIT ||
+      textur.zustand != Zarvo_BasisObjekt::ZUSTAND_BEREIT)
+    return false;
+  stapel.ZeichneInstanzen(sprites.data(), sprites.size());
   return true;
-}
-
-// The tiles of a staging pair that could not be made never reach their pages: the patches of
-// their records are out of date, as on a lost page, and rebuilt at their level.
-void Generator::VeralteDatensaetze(const std::vector<FertigerPatch*>& platziert, std::span<const KachelPlan::Kachel> kacheln) {
-  for (const KachelPlan::Kachel& k : kacheln) {
-    const auto eintrag = patches.find(platziert[k.datensatz]->key);
-    if (eintrag != patches.end()) eintrag->second.generation = 0;
-  }
 }
 
 // Before drawing into a page: both textures used (stamped, and made again when the device dropped

@@ -46,9 +46,10 @@
 // images of all records of one call are cut into T x T tiles (T the smallest width placed), copied
 // into staging texture pairs of at most 4096² and drawn unchanged into the pages, once per pair,
 // page and image type. Pages are volatile render targets: after a device reset or an eviction
-// every patch on a page is rebuilt at its level, its old mesh and instance staying meanwhile; so
-// is every patch with a tile in a staging pair whose textures the device could not make, or
-// dropped before its tiles were drawn.
+// every patch on a page is rebuilt at its level, its old mesh and instance staying meanwhile. So
+// is every patch with a tile that did not reach its page (a staging texture the device could not
+// make or dropped before its tiles were drawn, an instance buffer it could not make), with the
+// wait of a failed build before the next try.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -163,7 +164,7 @@ class Generator {
     Zarvo_Parallel::AuftragsHandle auftrag;  // the job in flight; empty when none
     uint64_t auftragsNummer = 0;             // its number
     Nachbarmaske nachbarmaske = 1;
-    uint32_t fehlschlaege = 0;      // builds in a row that threw
+    uint32_t fehlschlaege = 0;      // tries in a row that failed: the build threw, or its tiles missed the page
     uint64_t naechsterVersuch = 0;  // the first scheduling pass that may start one again
   };
 
@@ -346,7 +347,7 @@ class Generator {
   FertigerPatch RufeErbauer(uint32_t key, uint32_t stufe, const Anforderung& anforderung);
   void HandeEin(FertigerPatch&& datensatz);
 
-  void MerkeFehlschlag(const FertigerPatch& datensatz, Patch& patch);
+  void MerkeFehlschlag(Patch& patch);
   void MarkiereVerloreneSeiten();
   bool UebernimmDatensatz(FertigerPatch& datensatz, Patch& patch, Uebernahme& bilanz);
   void SpeichereOhneInhalt(const FertigerPatch& datensatz, Patch& patch);
@@ -355,11 +356,11 @@ class Generator {
   Nachbarmaske BerechneMaske(const Patch& patch) const;
   Platzierung PlatziereBild(uint32_t breite, uint32_t hoehe, Uebernahme& bilanz);
   Seite LegeSeiteAn();
-  void ZeichneKacheln(std::vector<FertigerPatch*>& platziert, std::span<const KachelEingabe> eingaben, Uebernahme& bilanz);
+  std::vector<bool> ZeichneKacheln(const std::vector<FertigerPatch*>& platziert, std::span<const KachelEingabe> eingaben,
+                                   Uebernahme& bilanz);
   bool FuelleStaging(Zarvo_Textur& farbTextur, Zarvo_Textur& normalTextur, const KachelPlan::Paar& paar, uint32_t T,
                      std::span<const KachelPlan::Kachel> kacheln, const std::vector<FertigerPatch*>& platziert, Uebernahme& bilanz);
   bool ZeichneSprites(Zarvo_Textur& textur, const std::vector<Zarvo_SpriteInstanz>& sprites);
-  void VeralteDatensaetze(const std::vector<FertigerPatch*>& platziert, std::span<const KachelPlan::Kachel> kacheln);
   void SichereSeite(Seite& seite);
   void ErneuereZiele(Seite& seite);
   void GibSeiteFrei(Seite& seite);

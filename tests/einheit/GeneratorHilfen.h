@@ -61,6 +61,20 @@ class GeneratorUmgebung : public ::testing::Test {
     });
   }
   bool BisRuhe(V3 betrachter, int grenze = 64) { return generatorschritte::BisRuhe(kern, g(), betrachter, grenze); }
+  // Frames (wait, take over, schedule) until the key's patch is built at its request's generation
+  // with no job in flight, also across the wait after a failed try; false after `grenze` frames.
+  bool BisAktuell(uint32_t key, V3 betrachter, int grenze = 200) {
+    for (int i = 0; i < grenze; ++i) {
+      Im([&] {
+        g().WarteAufOffene();
+        g().UebernimmFertigePatches();
+      });
+      const Generator::Patch* p = g().GibPatch(key);
+      if (p && !p->auftrag && p->generation == Generation(key)) return true;
+      Im([&] { g().AktualisierePatches(betrachter); });
+    }
+    return false;
+  }
   uint32_t Generation(uint32_t key) {
     uint32_t generation = 0;
     Im([&] {

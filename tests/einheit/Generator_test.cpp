@@ -119,6 +119,14 @@ std::vector<std::pair<uint64_t, uint64_t>> StagingTexturen(d3d9::null::Welt& wel
   return liste;
 }
 
+// The mip levels asked for by each staging texture the call tried to make.
+std::vector<uint64_t> StagingStufen(d3d9::null::Welt& welt) {
+  std::vector<uint64_t> liste;
+  for (const d3d9::null::Aufruf& a : welt.Aufrufe("CreateTexture"))
+    if (!(a.argumente[3] & d3d9::D3DUSAGE_RENDERTARGET)) liste.push_back(a.argumente[2]);
+  return liste;
+}
+
 TEST_F(GeneratorSeiten, GeaenderteAnforderungGibtDenGebautenPatchSofortFrei) {
   Seiten([](uint32_t) { return 16u; });
   Im([&] {
@@ -328,19 +336,20 @@ TEST_F(GeneratorSeiten, Fehler4_SeitenNachReInitUndAuslagerungNeuGebaut) {
 
 // A staging texture of the call that the device cannot make within its video memory, even after
 // an eviction pass: the pair's tiles never reach the page, so its record's patch is out of date
-// and rebuilt at its level once there is memory; the page then shows its images.
+// and rebuilt at its level once there is memory; the page then shows its images. Staging
+// textures have one level: nothing samples a smaller one.
 TEST_F(GeneratorSeiten, StagingTexturOhneSpeicherBautDenPatchNeu) {
   Seiten([](uint32_t) { return 64u; });
   Im([&] { g().FordereAn(1, Flaeche({0, 0, 0})); });
   const V3 betrachter{0, 0, 30};
   ASSERT_TRUE(BisRuhe(betrachter));
   d3d9::null::Geraet& geraet = *Welt().geraet;
-  // Room for the mesh; a 64² staging texture with its chain takes 21844 bytes.
+  // Room for the mesh; a 64² staging texture takes 16384 bytes.
   const struct {
     const char* name;
     uint64_t platz;
     size_t gemacht;  // staging textures made
-  } faelle[] = {{"neither texture", 4096, 0}, {"the colour texture only", 4096 + 32768, 1}};
+  } faelle[] = {{"neither texture", 4096, 0}, {"the colour texture only", 4096 + 16384 + 8192, 1}};
   uint32_t key = 1;
   for (const auto& f : faelle) {
     ++key;
@@ -359,12 +368,55 @@ TEST_F(GeneratorSeiten, StagingTexturOhneSpeicherBautDenPatchNeu) {
     for (const d3d9::null::Aufruf& a : Welt().Aufrufe("CreateTexture")) ohneSpeicher += a.ergebnis == d3d9::D3DERR_OUTOFVIDEOMEMORY;
     EXPECT_EQ(ohneSpeicher, 2 - f.gemacht) << f.name;
     EXPECT_EQ(StagingTexturen(Welt()).size(), f.gemacht) << f.name;
+    EXPECT_EQ(StagingStufen(Welt()), std::vector<uint64_t>(2, 1)) << f.name;
     EXPECT_EQ(g().GibPatch(key)->generation, 0u) << f.name << ": out of date, as on a lost page";
-    ASSERT_TRUE(BisRuhe(betrachter));
+    ASSERT_TRUE(BisAktuell(key, betrachter));
     EXPECT_EQ(erbauer.AnzahlAufrufe(), aufrufe + 2) << f.name << ": built, then rebuilt once";
     EXPECT_EQ(erbauer.Aufrufe().back().stufe, 1u) << f.name;
     EXPECT_EQ(g().GibPatch(key)->generation, Generation(key)) << f.name;
     EXPECT_TRUE(seitenpruefung::PatchesStimmen(g(), Lies(0), 0)) << f.name;
+  }
+}
+
+// Tiles that miss their page after a reset, because the device cannot make the staging textures
+// or the batch's instance buffer again: the patch is out of date and tried again as after a build
+// that threw, ever more rarely and never in the frame that took the failure over, with nothing
+// drawn meanwhile; once the failure is gone the page shows its images again.
+TEST_F(GeneratorSeiten, KachelnOhneSeiteWerdenSpaeterWiederholt) {
+  const char* methoden[] = {"CreateTexture", "CreateVertexBuffer"};  // the device call that fails
+  Seiten([](uint32_t) { return 64u; });
+  const V3 betrachter{0, 0, 30};  // level 1
+  uint32_t key = 0;
+  for (const char* methode : methoden) {
+    ++key;
+    Im([&] { g().FordereAn(key, Flaeche({10.0f * float(key), 0, 0})); });
+    ASSERT_TRUE(BisRuhe(betrachter)) << methode;
+    ASSERT_TRUE(bildschirm.Kontext()->ReInit());  // the pages' contents and the batch's buffer are gone
+    Welt().Scheitere(methode, 1'000'000, d3d9::D3DERR_INVALIDCALL);
+    const uint64_t sprites = nachbau->sprites;
+    std::vector<int> versuche;  // frames in which the key's job ran
+    for (int bild = 0; bild < 40; ++bild) {
+      const size_t vorher = AufrufeFuer(key).size();
+      Im([&] {
+        g().WarteAufOffene();
+        g().UebernimmFertigePatches();
+        g().AktualisierePatches(betrachter);
+        g().WarteAufOffene();
+      });
+      if (AufrufeFuer(key).size() > vorher) versuche.push_back(bild);
+      ASSERT_EQ(g().GibPatch(key)->generation, 0u) << methode << ", frame " << bild << ": never counted as drawn";
+    }
+    EXPECT_GE(versuche.size(), 3u) << methode << ": tried again";
+    EXPECT_LE(versuche.size(), 6u) << methode << ": ever more rarely";
+    for (size_t i = 1; i < versuche.size(); ++i)
+      EXPECT_GE(versuche[i] - versuche[i - 1], 2) << methode << ": not in the frame that took over the failure";
+    EXPECT_EQ(nachbau->sprites, sprites) << methode << ": nothing drawn";
+
+    Welt().konfig.fehler.clear();
+    ASSERT_TRUE(BisAktuell(key, betrachter)) << methode;
+    EXPECT_EQ(g().GibPatch(key)->fehlschlaege, 0u) << methode;
+    EXPECT_EQ(g().GibPatch(key)->stufe, 1u) << methode;
+    EXPECT_TRUE(seitenpruefung::PatchesStimmen(g(), Lies(0), 0)) << methode;
   }
 }
 
