@@ -1,9 +1,11 @@
+// The patch generator's requests, scheduling and jobs, and the take-over of finished records into
+// built entries and render instances. The image pages live in GeneratorSeiten.cpp, the tile
+// pipeline that draws the records' images into them in GeneratorKacheln.cpp.
 #include "Generator.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -12,30 +14,21 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <type_traits>
 
 #include "Baum.h"
 #include "PatchErbauer.h"
 #include "Ressourcen.h"
-#include "TBereich.h"
 #include "Zarvo_AlphaZustand.h"
 #include "Zarvo_Ausnahme.h"
 #include "Zarvo_IndexBuffer.h"
-#include "Zarvo_Renderziel.h"
 #include "Zarvo_Screen3D.h"
 #include "Zarvo_Start.h"
-#include "Zarvo_Textur.h"
-#include "Zarvo_VertexBuffer.h"
 #include "Zarvo_ZeichenKontext.h"
 
 namespace Spiel {
 
 namespace {
-
-using Uhr = std::chrono::steady_clock;
-
-double SekundenSeit(Uhr::time_point start) { return std::chrono::duration<double>(Uhr::now() - start).count(); }
 
 bool IstEndlich(const BVektor3<float>& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -68,14 +61,6 @@ uint8_t PackeKanal(float c) {
 }
 
 }  // namespace
-
-Generator::SeitenTextur::SeitenTextur(Zarvo_ZeichenKontext& kontext)
-    : Zarvo_Textur(kontext, SEITEN_KANTE, SEITEN_KANTE, 1, PXFMT_A8R8G8B8 | FLAG_RENDERZIEL | FLAG_FLUECHTIG, {}) {}
-
-void Generator::SeitenTextur::VorZuruecksetzen() {
-  verloren = true;
-  Zarvo_Textur::VorZuruecksetzen();
-}
 
 // The most urgent candidates of one frame, at most 16, unsorted.
 struct Generator::Kandidaten {
@@ -126,17 +111,9 @@ Generator::~Generator() {
   if (kontext) kontext->GibFrei(alphaZustand);
 }
 
-void Generator::GibSeiteFrei(Seite& seite) {
-  Zarvo_ZeichenKontext* kontext = Zarvo_Screen3D::GibZeichenKontext();
-  if (kontext == nullptr) return;
-  kontext->GibFrei(seite.farbZiel);
-  kontext->GibFrei(seite.normalZiel);
-  kontext->GibFrei(seite.farbTextur);
-  kontext->GibFrei(seite.normalTextur);
-  seite = {};
-}
-
 // ---- helpers ----
+
+double Generator::SekundenSeit(Uhr::time_point start) { return std::chrono::duration<double>(Uhr::now() - start).count(); }
 
 bool Generator::PatchGleich(const PatchBeschreibung& a, const PatchBeschreibung& b) {
   if (a.valueless_by_exception() || b.valueless_by_exception()) return a.valueless_by_exception() && b.valueless_by_exception();
@@ -163,33 +140,6 @@ uint32_t Generator::StufeFuerAbstand(float abstandQuadrat) {
   const uint32_t v = (t >> 3) + 1;
   const uint32_t k = uint32_t(std::bit_width(v) - 1) / 2;
   return 4 - std::min(k, 3u);
-}
-
-Generator::KachelPlan Generator::PlaneKacheln(std::span<const KachelEingabe> eingaben) {
-  KachelPlan plan;
-  for (const KachelEingabe& e : eingaben)
-    if (e.breite != 0 && (plan.T == 0 || e.breite < plan.T)) plan.T = e.breite;
-  if (plan.T == 0) return plan;
-  const uint32_t T = plan.T;
-  for (uint32_t r = 0; r < eingaben.size(); ++r) {
-    const KachelEingabe& e = eingaben[r];
-    for (uint32_t j = 0; j < e.hoehe / T; ++j)
-      for (uint32_t i = 0; i < e.breite / T; ++i)
-        plan.kacheln.push_back({r, i * T, j * T, 0, 0, e.seite, e.x + i * T, e.y + j * T});
-  }
-  const uint64_t proPaar = uint64_t(SEITEN_KANTE / T) * (SEITEN_KANTE / T);
-  for (uint64_t start = 0; start < plan.kacheln.size(); start += proPaar) {
-    const uint64_t n = std::min<uint64_t>(proPaar, plan.kacheln.size() - start);
-    const uint64_t zeilen = (n * T + SEITEN_KANTE - 1) / SEITEN_KANTE;
-    const uint64_t spalten = (n + zeilen - 1) / zeilen;
-    const uint32_t paar = uint32_t(plan.paare.size());
-    plan.paare.push_back({uint32_t(spalten * T), uint32_t(zeilen * T), uint32_t(start), uint32_t(n)});
-    for (uint64_t k = 0; k < n; ++k) {
-      plan.kacheln[start + k].eintrag = uint32_t(k);
-      plan.kacheln[start + k].paar = paar;
-    }
-  }
-  return plan;
 }
 
 // ---- requests ----
@@ -487,20 +437,6 @@ void Generator::MerkeFehlschlag(Patch& patch) {
   patch.naechsterVersuch = planungen + (uint64_t(1) << patch.fehlschlaege);
 }
 
-// Every patch on a page whose contents the device dropped is out of date: built generation 0, so
-// it is rebuilt at its level; its mesh and instance stay until then.
-void Generator::MarkiereVerloreneSeiten() {
-  for (uint32_t s = 0; s < seiten.size(); ++s) {
-    Seite& seite = seiten[s];
-    if (seite.farbTextur == nullptr || !(seite.farbTextur->verloren || seite.normalTextur->verloren)) continue;
-    seite.farbTextur->verloren = false;
-    seite.normalTextur->verloren = false;
-    for (auto& [key, patch] : patches)
-      if (patch.seite == s) patch.generation = 0;
-    ErneuereZiele(seite);
-  }
-}
-
 // False when nothing is to be drawn for the record.
 bool Generator::UebernimmDatensatz(FertigerPatch& d, Patch& patch, Uebernahme& bilanz) {
   if (d.indices.size() < 3) {  // a refused build: nothing to show, silently
@@ -585,254 +521,6 @@ void Generator::SetzeNachbarmasken(const Patch& patch) {
     const Patch* nachbar = GibPatch(key);
     if (nachbar && pool.IstLebend(nachbar->instanz)) pool[nachbar->instanz].nachbarmaske = BerechneMaske(*nachbar);
   }
-}
-
-Generator::Platzierung Generator::PlatziereBild(uint32_t breite, uint32_t hoehe, Uebernahme& bilanz) {
-  uint64_t x = 0, y = 0;
-  const Uhr::time_point start = Uhr::now();
-  for (uint32_t s = 0; s < seiten.size(); ++s)
-    if (seiten[s].platz.HolePlatz(breite, hoehe, x, y)) {
-      bilanz.sekundenPlatz += SekundenSeit(start);
-      return {s, uint32_t(x), uint32_t(y)};
-    }
-  bilanz.sekundenPlatz += SekundenSeit(start);
-  const Uhr::time_point neu = Uhr::now();
-  seiten.push_back(LegeSeiteAn());
-  bilanz.sekundenNeueSeiten += SekundenSeit(neu);
-  const Uhr::time_point platz = Uhr::now();
-  seiten.back().platz.HolePlatz(breite, hoehe, x, y);  // a new page holds any image up to 4096²
-  bilanz.sekundenPlatz += SekundenSeit(platz);
-  return {uint32_t(seiten.size() - 1), uint32_t(x), uint32_t(y)};
-}
-
-Generator::Seite Generator::LegeSeiteAn() {
-  Seite seite;
-  Zarvo_ZeichenKontext* kontext = Zarvo_Screen3D::GibZeichenKontext();
-  if (kontext == nullptr) return seite;
-  seite.farbTextur = kontext->Registriere<SeitenTextur>(*kontext);
-  seite.normalTextur = kontext->Registriere<SeitenTextur>(*kontext);
-  seite.farbZiel = kontext->ErzeugeRenderziel(Zarvo_RenderzielBeschr(seite.farbTextur, nullptr));
-  seite.normalZiel = kontext->ErzeugeRenderziel(Zarvo_RenderzielBeschr(seite.normalTextur, nullptr));
-  return seite;
-}
-
-namespace {
-
-// Frees a staging texture through the drawing context that made it.
-struct StagingFreigabe {
-  Zarvo_ZeichenKontext* kontext;
-  void operator()(Zarvo_Textur* textur) const { kontext->GibFrei(textur); }
-};
-using StagingTextur = std::unique_ptr<Zarvo_Textur, StagingFreigabe>;
-
-// A staging texture of a pair: dynamic, one level, written by locking it. The tiles are drawn at
-// their size, so nothing samples a smaller level.
-StagingTextur ErzeugeStagingTextur(Zarvo_ZeichenKontext& kontext, const Generator::KachelPlan::Paar& paar) {
-  const uint32_t flags = PXFMT_A8R8G8B8 | Zarvo_BasisObjekt::FLAG_DYNAMISCH | Zarvo_BasisObjekt::FLAG_FLUECHTIG;
-  return StagingTextur(kontext.ErzeugeTextur(paar.breite, paar.hoehe, 1, flags, {}), StagingFreigabe{&kontext});
-}
-
-bool IstBereit(const StagingTextur& textur) { return textur && textur->zustand == Zarvo_BasisObjekt::ZUSTAND_BEREIT; }
-
-// Slot n of a pair's staging textures: row-major, as many tiles a row as the texture is wide.
-struct Slot {
-  uint64_t x, y;
-};
-Slot SlotVon(uint64_t n, uint64_t spalten, uint64_t T) { return {n % spalten * T, n / spalten * T}; }
-
-// Copies T rows of T pixels whole (images and staging textures share the format).
-void KopiereKachel(const Zarvo_Bild& bild, uint64_t quellX, uint64_t quellY, const TBereich& ziel, Slot slot, uint64_t T) {
-  const uint64_t zeile = T * 4;
-  const uint8_t* von = bild.Pixel() + quellY * bild.Zeilenbytes() + quellX * 4;
-  uint8_t* nach = ziel.Daten() + slot.y * ziel.Pitch() + slot.x * 4;
-  for (uint64_t r = 0; r < T; ++r) std::memcpy(nach + r * ziel.Pitch(), von + r * bild.Zeilenbytes(), zeile);
-}
-
-void LeereSlot(const TBereich& ziel, Slot slot, uint64_t T) {
-  uint8_t* nach = ziel.Daten() + slot.y * ziel.Pitch() + slot.x * 4;
-  for (uint64_t r = 0; r < T; ++r) std::memset(nach + r * ziel.Pitch(), 0, T * 4);
-}
-
-// Work split into numbered pieces, shared by the thread that split it and its helper jobs. A
-// helper that starts after the last piece was taken touches nothing but this.
-struct GeteilteArbeit {
-  std::atomic<uint32_t> naechstes{0};
-  std::atomic<uint32_t> inArbeit{0};  // threads between taking a piece number and finishing its piece
-  uint32_t anzahl = 0;
-  const std::function<void(uint32_t)>* stueck = nullptr;
-
-  // Takes and does pieces until none is left.
-  void Arbeite() {
-    for (;;) {
-      inArbeit.fetch_add(1);
-      const uint32_t i = naechstes.fetch_add(1);
-      if (i < anzahl) (*stueck)(i);
-      inArbeit.fetch_sub(1, std::memory_order_release);
-      if (i >= anzahl) return;
-    }
-  }
-};
-
-// Runs stueck(i) for every i below `anzahl`, on this thread and on up to `helfer` parallel jobs
-// beside it where workers are free, and returns when every piece is done. This thread never
-// waits for a helper to start: it does whatever pieces are left itself.
-void TeileArbeit(uint32_t anzahl, uint32_t helfer, const std::function<void(uint32_t)>& stueck) {
-  auto arbeit = std::make_shared<GeteilteArbeit>();
-  arbeit->anzahl = anzahl;
-  arbeit->stueck = &stueck;
-  helfer = std::min(helfer, anzahl > 0 ? anzahl - 1 : 0);  // this thread takes a piece too
-  try {
-    for (uint32_t h = 0; h < helfer && g_Parallel != nullptr; ++h)
-      if (!g_Parallel->StarteParallelAuftrag([arbeit] { arbeit->Arbeite(); })) break;
-  } catch (const std::exception&) {
-    // No more helpers: this thread does what they would have done.
-  }
-  arbeit->Arbeite();
-  for (int runde = 0; arbeit->inArbeit.load(std::memory_order_acquire) != 0; ++runde) {
-    if (runde < 64)
-      __builtin_ia32_pause();
-    else
-      std::this_thread::yield();
-  }
-}
-
-// Bytes of tiles a piece of the staging copy moves at least.
-constexpr uint64_t STUECK_BYTES = uint64_t(1) << 20;
-
-}  // namespace
-
-// Level 0 of both staging textures of a pair, each locked once: every tile of the pair copied
-// into its slot from the colour and the normal image of its record, the slots no tile takes
-// cleared. The copy is memory only, so free workers help with it; the locks stay on this thread.
-// False when a level cannot be locked.
-bool Generator::FuelleStaging(Zarvo_Textur& farbTextur, Zarvo_Textur& normalTextur, const KachelPlan::Paar& paar, uint32_t T,
-                              std::span<const KachelPlan::Kachel> kacheln, const std::vector<FertigerPatch*>& platziert,
-                              Uebernahme& bilanz) {
-  const Uhr::time_point sperrStart = Uhr::now();
-  TBereich ziele[2];
-  const bool farbeGesperrt = farbTextur.SperreStufe(0, ziele[0]);
-  const bool gesperrt = farbeGesperrt && normalTextur.SperreStufe(0, ziele[1]);
-  if (farbeGesperrt && !gesperrt) farbTextur.EntsperreStufe(0);
-  bilanz.sekundenTexturen += SekundenSeit(sperrStart);
-  if (!gesperrt) return false;
-
-  const Uhr::time_point kopierStart = Uhr::now();
-  const uint64_t spalten = paar.breite / T, slots = spalten * (paar.hoehe / T);
-  const uint64_t jeStueck = std::max<uint64_t>(1, STUECK_BYTES / (uint64_t(T) * T * 4));  // slots
-  const uint64_t stueckeJeTextur = (slots + jeStueck - 1) / jeStueck;
-  const std::function<void(uint32_t)> stueck = [&](uint32_t i) {
-    const bool normale = i >= stueckeJeTextur;
-    const TBereich& ziel = ziele[normale ? 1 : 0];
-    const uint64_t anfang = (i % stueckeJeTextur) * jeStueck, ende = std::min(anfang + jeStueck, slots);
-    for (uint64_t n = anfang; n < ende; ++n) {
-      if (n >= kacheln.size()) {
-        LeereSlot(ziel, SlotVon(n, spalten, T), T);
-        continue;
-      }
-      const KachelPlan::Kachel& k = kacheln[n];
-      const FertigerPatch& d = *platziert[k.datensatz];
-      KopiereKachel(normale ? d.normale : d.farbe, k.quellX, k.quellY, ziel, SlotVon(k.eintrag, spalten, T), T);
-    }
-  };
-  const uint32_t stuecke = uint32_t(2 * stueckeJeTextur);
-  TeileArbeit(stuecke, g_Parallel != nullptr ? g_Parallel->AnzahlParallel() : 0, stueck);
-  bilanz.sekundenKopieren += SekundenSeit(kopierStart);
-
-  const Uhr::time_point entsperrStart = Uhr::now();
-  farbTextur.EntsperreStufe(0);
-  normalTextur.EntsperreStufe(0);
-  bilanz.sekundenTexturen += SekundenSeit(entsperrStart);
-  return true;
-}
-
-// The staging and draw passes: per staging pair, make its two textures and copy its tiles into
-// them, then per page draw the pair's tiles on it into the colour and the normal page. Gives per
-// record whether a tile of it did not reach its page (a staging texture the device could not
-// make or lost, a draw that could not be made).
-std::vector<bool> Generator::ZeichneKacheln(const std::vector<FertigerPatch*>& platziert, std::span<const KachelEingabe> eingaben,
-                                            Uebernahme& bilanz) {
-  const KachelPlan plan = PlaneKacheln(eingaben);
-  bilanz.kacheln = uint32_t(plan.kacheln.size());
-  bilanz.paare = uint32_t(plan.paare.size());
-  bilanz.kachelBytes = uint64_t(plan.kacheln.size()) * plan.T * plan.T * 4 * 2;
-  Zarvo_ZeichenKontext* kontext = Zarvo_Screen3D::GibZeichenKontext();
-  if (kontext == nullptr) return std::vector<bool>(platziert.size(), true);
-  std::vector<bool> gescheitert(platziert.size(), false);
-  auto scheitere = [&](std::span<const KachelPlan::Kachel> kacheln) {
-    for (const KachelPlan::Kachel& k : kacheln) gescheitert[k.datensatz] = true;
-  };
-  const float T = float(plan.T);
-  std::vector<Zarvo_SpriteInstanz> sprites;
-  for (const KachelPlan::Paar& paar : plan.paare) {
-    const std::span<const KachelPlan::Kachel> kacheln(plan.kacheln.data() + paar.ersteKachel, paar.anzahl);
-    const Uhr::time_point stagingStart = Uhr::now();
-    StagingTextur farbTextur = ErzeugeStagingTextur(*kontext, paar);
-    StagingTextur normalTextur = ErzeugeStagingTextur(*kontext, paar);
-    bilanz.sekundenTexturen += SekundenSeit(stagingStart);
-    const bool bereit = IstBereit(farbTextur) && IstBereit(normalTextur) &&
-                        FuelleStaging(*farbTextur, *normalTextur, paar, plan.T, kacheln, platziert, bilanz);
-    bilanz.sekundenStaging += SekundenSeit(stagingStart);
-    if (!bereit) {  // no room even after an eviction
-      scheitere(kacheln);
-      continue;
-    }
-
-    const Uhr::time_point zeichnenStart = Uhr::now();
-    const uint64_t spalten = paar.breite / plan.T;
-    bool gezeichnet = true;
-    for (uint32_t s = 0; s < seiten.size(); ++s) {
-      sprites.clear();
-      for (const KachelPlan::Kachel& k : kacheln) {
-        if (k.seite != s) continue;
-        const Slot slot = SlotVon(k.eintrag, spalten, plan.T);
-        sprites.push_back({float(k.zielX), float(k.zielY), 0.5f, T, T, float(slot.x), float(slot.y), T, T, 1, 1, 1, 1, 0, 0});
-      }
-      if (sprites.empty()) continue;
-      Seite& seite = seiten[s];
-      SichereSeite(seite);
-      kontext->SetRenderZiel(seite.farbZiel);
-      gezeichnet &= ZeichneSprites(*farbTextur, sprites);
-      kontext->SetRenderZiel(seite.normalZiel);
-      gezeichnet &= ZeichneSprites(*normalTextur, sprites);
-    }
-    if (!gezeichnet) scheitere(kacheln);
-    bilanz.sekundenZeichnen += SekundenSeit(zeichnenStart);
-  }
-  kontext->SetRenderZiel(nullptr);  // nothing later in the frame draws into a page
-  return gescheitert;
-}
-
-// One draw of the sprites from a staging texture, with a batch buffer of exactly their count.
-// False when nothing is drawn: the texture lost its pixels since it was filled (evicted to make
-// room for the buffer or a page; it keeps no copy, and binding would make it again empty), the
-// batch cannot bind, or the device cannot make the instance buffer.
-bool Generator::ZeichneSprites(Zarvo_Textur& textur, const std::vector<Zarvo_SpriteInstanz>& sprites) {
-  stapel.SetKapazitaet(sprites.size());
-  if (textur.zustand != Zarvo_BasisObjekt::ZUSTAND_BEREIT) return false;
-  if (!stapel.StarteZeichnen(&textur, false)) return false;
-  // Binding makes a missing instance buffer again, which may evict the texture.
-  const Zarvo_VertexBuffer* puffer = stapel.InstanzBuffer();
-  if (puffer == nullptr || puffer->zustand != Zarvo_BasisObjekt::ZUSTAND_BEREIT ||
-      textur.zustand != Zarvo_BasisObjekt::ZUSTAND_BEREIT)
-    return false;
-  stapel.ZeichneInstanzen(sprites.data(), sprites.size());
-  return true;
-}
-
-// Before drawing into a page: both textures used (stamped, and made again when the device dropped
-// them); when one was dropped during this call, the targets take the new surfaces.
-void Generator::SichereSeite(Seite& seite) {
-  if (seite.farbTextur == nullptr) return;
-  seite.farbTextur->Benutzen();
-  seite.normalTextur->Benutzen();
-  if (seite.farbTextur->verloren || seite.normalTextur->verloren) ErneuereZiele(seite);
-}
-
-// A target keeps the surface of the texture it was made on; after an eviction of the texture
-// alone that surface belongs to no texture any more, so both targets take their textures' again.
-void Generator::ErneuereZiele(Seite& seite) {
-  seite.farbZiel->ErzeugeDaten();
-  seite.normalZiel->ErzeugeDaten();
 }
 
 }  // namespace Spiel

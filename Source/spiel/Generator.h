@@ -50,7 +50,16 @@
 // is every patch with a tile that did not reach its page (a staging texture the device could not
 // make or dropped before its tiles were drawn, an instance buffer it could not make), with the
 // wait of a failed build before the next try.
+//
+// Where the parts live. One class, in rooms: Generator.cpp holds the requests and neighbour
+// generations, scheduling, jobs and the failure back-off, and the take-over of records into built
+// entries and render instances; GeneratorSeiten.cpp the image pages (placement, render targets,
+// loss); GeneratorKacheln.{h,cpp} the tile pipeline (plan, staging textures, the parallel copy,
+// the sprite draws), which tells the take-over which records did not reach their page; its copy
+// is split among free workers by the engine's Zarvo_TeileArbeit. The builders are PatchErbauer,
+// Baum and Mosaik.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,6 +72,7 @@
 #include <vector>
 
 #include "BVektor3.h"
+#include "GeneratorKacheln.h"
 #include "Modell.h"
 #include "NachbarRaster.h"
 #include "RenderInstanz.h"
@@ -221,29 +231,9 @@ class Generator {
   static void BaueMosaik(const FlaechenPatch& flaeche, const MosaikPatch& mosaik, std::span<BVektor3<float>> positionen,
                          Zarvo_Bild& farbe);
 
-  // The tiles of one call (a pure plan, see UebernimmFertigePatches).
-  struct KachelEingabe {  // one placed record
-    uint32_t breite, hoehe, seite, x, y;
-  };
-  struct KachelPlan {
-    struct Paar {  // one staging texture pair
-      uint32_t breite = 0, hoehe = 0;
-      uint32_t ersteKachel = 0, anzahl = 0;
-    };
-    struct Kachel {
-      uint32_t datensatz;       // index into the input
-      uint32_t quellX, quellY;  // (i·T, j·T) in the record's images
-      uint32_t eintrag;         // slot number in its pair's staging textures
-      uint32_t paar;
-      uint32_t seite;
-      uint32_t zielX, zielY;  // (x + i·T, y + j·T) in the page
-    };
-    uint32_t T = 0;
-    std::vector<Paar> paare;
-    std::vector<Kachel> kacheln;
-  };
-  // T = the smallest width; per record its tiles row by row; consecutive pairs of at most
-  // (4096 / T)² tiles, each n tiles wide ceil(n / rows)·T and high rows·T, rows = ceil(n·T / 4096).
+  // The tiles of one call (GeneratorKacheln.h).
+  using KachelEingabe = GeneratorKacheln::Eingabe;
+  using KachelPlan = GeneratorKacheln::Plan;
   static KachelPlan PlaneKacheln(std::span<const KachelEingabe> eingaben);
 
   // What the last UebernimmFertigePatches did, for measurements.
@@ -337,6 +327,10 @@ class Generator {
   };
   struct Kandidaten;
 
+  using Uhr = std::chrono::steady_clock;
+  static double SekundenSeit(Uhr::time_point start);  // for the Uebernahme figures
+
+  // Requests, scheduling, jobs and the take-over (Generator.cpp).
   void SucheNachbarnVon(std::vector<uint32_t>& ergebnis, uint32_t key, BVektor3<float> mitte, BVektor3<float> halbeGroesse,
                         float abstand);
   void HebeGenerationen(const std::vector<uint32_t>& keys);
@@ -346,24 +340,28 @@ class Generator {
   void FuehreAuftragAus(uint32_t key, uint32_t stufe, uint64_t nummer);
   FertigerPatch RufeErbauer(uint32_t key, uint32_t stufe, const Anforderung& anforderung);
   void HandeEin(FertigerPatch&& datensatz);
-
   void MerkeFehlschlag(Patch& patch);
-  void MarkiereVerloreneSeiten();
   bool UebernimmDatensatz(FertigerPatch& datensatz, Patch& patch, Uebernahme& bilanz);
   void SpeichereOhneInhalt(const FertigerPatch& datensatz, Patch& patch);
   void FuelleInstanz(Patch& patch, const float* transform);
   void SetzeNachbarmasken(const Patch& patch);
   Nachbarmaske BerechneMaske(const Patch& patch) const;
-  Platzierung PlatziereBild(uint32_t breite, uint32_t hoehe, Uebernahme& bilanz);
+
+  // The image pages (GeneratorSeiten.cpp).
   Seite LegeSeiteAn();
+  Platzierung PlatziereBild(uint32_t breite, uint32_t hoehe, Uebernahme& bilanz);
+  void SichereSeite(Seite& seite);
+  void ErneuereZiele(Seite& seite);
+  void MarkiereVerloreneSeiten();
+  void GibSeiteFrei(Seite& seite);
+
+  // The tile pipeline (GeneratorKacheln.cpp). ZeichneKacheln gives per record whether a tile of
+  // it did not reach its page.
   std::vector<bool> ZeichneKacheln(const std::vector<FertigerPatch*>& platziert, std::span<const KachelEingabe> eingaben,
                                    Uebernahme& bilanz);
   bool FuelleStaging(Zarvo_Textur& farbTextur, Zarvo_Textur& normalTextur, const KachelPlan::Paar& paar, uint32_t T,
                      std::span<const KachelPlan::Kachel> kacheln, const std::vector<FertigerPatch*>& platziert, Uebernahme& bilanz);
   bool ZeichneSprites(Zarvo_Textur& textur, const std::vector<Zarvo_SpriteInstanz>& sprites);
-  void SichereSeite(Seite& seite);
-  void ErneuereZiele(Seite& seite);
-  void GibSeiteFrei(Seite& seite);
 
   Zarvo_Parallel::LeseSchreibSperre sperre;
   std::unordered_map<uint32_t, Anforderung, KeyHash> anforderungen;

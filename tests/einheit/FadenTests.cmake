@@ -4,6 +4,7 @@ morvelunt_test(test_parallel
           ${CMAKE_CURRENT_LIST_DIR}/ParallelSperre_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ParallelWaechter_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ParallelStress_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/TeileArbeit_test.cpp
   LIBS zarvoklassen
   TIMEOUT 300)
 # The image tests include eight threads loading and writing images at once.
