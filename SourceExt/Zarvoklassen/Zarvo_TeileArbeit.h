@@ -10,7 +10,8 @@
 //
 // Pieces run on several threads at once and must not suspend (wait on a job, a fiber lock or a
 // wait counter): the caller waits for the pieces in flight by spinning on its thread, which a
-// suspended piece may need to resume. Work within a piece is the caller's to keep apart.
+// suspended piece may need to resume. Pieces that touch the same data are the caller's to keep
+// apart.
 #include <cstdint>
 #include <functional>
 
