@@ -46,7 +46,7 @@ void Editor::ZeichneKopfzeilen() {
   SchreibeText(10, 10, "Cursor auf (%.1f, %.1f), Hoehe %.3f", mausPunkt.x, mausPunkt.z, mausPunkt.y);
   if (dateiBeschaedigt) SchreibeText(10, 70, "Achtung: szene.dat ist beschädigt - Standardkarte");
   if (speicherFehler) {
-    SchreibeText(10, 90, "Fehler: szene.dat konnte nicht gespeichert werden - Platz schaffen, dann erneut F4");
+    SchreibeText(10, 90, "Fehler: szene.dat nicht gespeichert - Platz schaffen, dann F4");
     if (speicherFehler->gerettet) SchreibeText(10, 110, "Kopie der Karte: %s", speicherFehler->kopie.string().c_str());
     else SchreibeText(10, 110, "Auch die Kopie %s konnte nicht geschrieben werden", speicherFehler->kopie.string().c_str());
   }

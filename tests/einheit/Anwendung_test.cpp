@@ -402,7 +402,7 @@ TEST_F(AnwendungRahmen, F4MitGescheitertemSpeichernBleibtImEditor) {
   const auto zeigt = [&](const std::string& text) {
     return std::any_of(editor.GibTexte().begin(), editor.GibTexte().end(), [&](const auto& t) { return t.text == text; });
   };
-  EXPECT_TRUE(zeigt("Fehler: szene.dat konnte nicht gespeichert werden - Platz schaffen, dann erneut F4"));
+  EXPECT_TRUE(zeigt("Fehler: szene.dat nicht gespeichert - Platz schaffen, dann F4"));
   EXPECT_TRUE(zeigt("Kopie der Karte: " + kopie.string()));
   EXPECT_EQ(ZeilenMit("!Spiel::Editor: '" + SzenenPfad().string() + "' konnte nicht gespeichert werden; die Karte liegt in '" +
                       kopie.string() + "'."),

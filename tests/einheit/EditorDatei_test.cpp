@@ -97,7 +97,7 @@ TEST_F(EditorDatei, FehlgeschlagenesSpeichernBeimBeendenRettetDieKarte) {
 // header lines say that the level was not saved and where the copy is, or that the copy failed
 // too. The next save that works clears them.
 TEST_F(EditorDatei, FehlgeschlagenesSpeichernSagtEsInDenKopfzeilen) {
-  const std::string nicht = "Fehler: szene.dat konnte nicht gespeichert werden - Platz schaffen, dann erneut F4";
+  const std::string nicht = "Fehler: szene.dat nicht gespeichert - Platz schaffen, dann F4";
   struct Fall {
     const char* name;
     std::function<void(EditorDatei&)> vorher;
