@@ -307,13 +307,19 @@ TEST_F(DateiSystem, VerknuepfungBleibtUndIhrZielWirdErsetzt) {
 // A file the user may not write is not replaced, as a write in place would fail (root may write
 // any file, so the case needs another user).
 TEST_F(DateiSystem, NichtSchreibbareDateiWirdNichtErsetzt) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
   const std::filesystem::path pfad = ordner / "wert.txt";
   SchreibeDatei(pfad, "alt");
+  // The folder is open to all, so only the file's own bits forbid the save (root's rights are
+  // given up in the child that saves).
+  std::filesystem::permissions(ordner.Pfad(), std::filesystem::perms::all);
   std::filesystem::permissions(pfad, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-  int aufrufe = 0;
-  EXPECT_FALSE(TDateiSystem::SpeichereAtomar(pfad, [&](FILE* strom) { return ++aufrufe > 0 && SchreibeText(strom, "neu"); }));
-  EXPECT_EQ(aufrufe, 0);
+  const int ergebnis = dauerhaft::OhneVorrechte([&] {
+    int aufrufe = 0;
+    const bool gespeichert =
+        TDateiSystem::SpeichereAtomar(pfad, [&](FILE* strom) { return ++aufrufe > 0 && SchreibeText(strom, "neu"); });
+    return gespeichert ? 1 : aufrufe != 0 ? 2 : 0;
+  });
+  EXPECT_EQ(ergebnis, 0) << "1: saved, 2: written but not saved, 99: the rights of root could not be given up";
   EXPECT_EQ(LiesDatei(pfad), "alt");
   EXPECT_EQ(NamenIn(ordner.Pfad()), std::set<std::string>{"wert.txt"});
 }

@@ -1,6 +1,7 @@
 #include "Dauerhaft.h"
 
 #include <dlfcn.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -51,19 +52,41 @@ std::vector<std::filesystem::path> SynchronisiertIn(const std::filesystem::path&
   return darin;
 }
 
-int MitDateiGrenze(off_t bytes, const std::function<int()>& tun) {
+namespace {
+
+// Runs `tun` in a child process after `vorbereite`; its exit code, 99 when `vorbereite` failed, or
+// -1 when it did not end by itself.
+int ImKind(const std::function<bool()>& vorbereite, const std::function<int()>& tun) {
   const pid_t kind = ::fork();
   if (kind < 0) return -1;
-  if (kind == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
-    rlimit grenze{};
-    ::getrlimit(RLIMIT_FSIZE, &grenze);
-    grenze.rlim_cur = rlim_t(bytes);
-    ::_exit(::setrlimit(RLIMIT_FSIZE, &grenze) == 0 ? tun() : 99);
-  }
+  if (kind == 0) ::_exit(vorbereite() ? tun() : 99);
   int status = 0;
   if (::waitpid(kind, &status, 0) != kind || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+int MitDateiGrenze(off_t bytes, const std::function<int()>& tun) {
+  return ImKind(
+      [bytes] {
+        ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+        rlimit grenze{};
+        ::getrlimit(RLIMIT_FSIZE, &grenze);
+        grenze.rlim_cur = rlim_t(bytes);
+        return ::setrlimit(RLIMIT_FSIZE, &grenze) == 0;
+      },
+      tun);
+}
+
+int OhneVorrechte(const std::function<int()>& tun) {
+  return ImKind(
+      [] {
+        if (::geteuid() != 0) return true;
+        return ::setgroups(0, nullptr) == 0 && ::setresgid(NIEMAND, NIEMAND, NIEMAND) == 0 &&
+               ::setresuid(NIEMAND, NIEMAND, NIEMAND) == 0;
+      },
+      tun);
 }
 
 }  // namespace dauerhaft
