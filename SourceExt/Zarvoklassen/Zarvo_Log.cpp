@@ -3,6 +3,7 @@
 #include "Zarvo_KonsoleBasisAnzeige.h"
 #include "Zarvo_Start.h"
 #include "Zarvo_Timer.h"
+#include "TDateiSystem.h"
 
 #include "Plattform/system/Datei.h"
 #include "Plattform/system/Faden.h"
@@ -27,11 +28,16 @@ bool IstFehlerzeile(std::string_view zeile) {
   return praefixEnde != std::string_view::npos && zeile.substr(praefixEnde + 3).starts_with('!');
 }
 
-// The previous run's log, a crash report at its end, stays as "<name>.alt" until the next start.
-void BehalteVorigenLog(const std::filesystem::path& pfad) {
+std::filesystem::path AlterLog(const std::filesystem::path& pfad) {
   std::filesystem::path alt = pfad;
   alt += ".alt";
-  win32::MoveFileEx(pfad, alt, win32::MOVEFILE_REPLACE_EXISTING);
+  return alt;
+}
+
+// The previous run's log, a crash report at its end, stays as "<name>.alt" until the next start.
+// False when an existing log could not be moved there: it is then continued, never emptied.
+bool BehalteVorigenLog(const std::filesystem::path& pfad) {
+  return win32::MoveFileEx(pfad, AlterLog(pfad), win32::MOVEFILE_REPLACE_EXISTING) || !TDateiSystem::Existiert(pfad);
 }
 }  // namespace
 
@@ -132,10 +138,11 @@ void Zarvo_Log::Starte(const std::filesystem::path& verzeichnis, const char* dat
   if (datei) fclose(datei);
   datei = nullptr;
   pfad.reset();
+  bool vorigerFortgesetzt = false;
   if (g_tLogfile.boolWert) {
     pfad = std::make_unique<std::filesystem::path>(verzeichnis / dateiName);
-    BehalteVorigenLog(*pfad);
-    datei = fopen(pfad->c_str(), "wb");
+    vorigerFortgesetzt = !BehalteVorigenLog(*pfad);
+    datei = fopen(pfad->c_str(), vorigerFortgesetzt ? "ab" : "wb");
     dateiDeskriptor.store(win32::_fileno(datei));
   }
   if (!warteschlange) warteschlange.reset(new Warteschlange());
@@ -145,6 +152,9 @@ void Zarvo_Log::Starte(const std::filesystem::path& verzeichnis, const char* dat
   gestartet = true;
   aktiv.store(true, std::memory_order_release);
   Schreibe("Log-Start");
+  if (vorigerFortgesetzt && datei) {
+    Schreibe("! Voriger Log nicht nach %s verschoben, er wird fortgesetzt", AlterLog(*pfad).c_str());
+  }
   if (!warGestartet && vorStart) {
     std::unique_ptr<std::vector<std::string>> behalten = std::move(vorStart);
     for (const std::string& zeile : *behalten) SchreibeZeile(zeile);

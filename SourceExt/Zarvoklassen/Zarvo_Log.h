@@ -4,7 +4,8 @@
 // a message is its level by convention: '!' error, '?' warning, '>' echoed console input.
 //
 // Only the main thread writes: to "spiel.log" (flushed after every line, so the file survives a
-// crash, and kept as "spiel.log.alt" through the next start), to the display (the console
+// crash, and kept as "spiel.log.alt" through the next start, or continued when it cannot be
+// moved there), to the display (the console
 // overlay) and, with echo, to stdout. Lines of other threads wait in a lock-free queue until the
 // main loop drains it once per frame. Lines written before Starte are kept (at most 100) and
 // follow "Log-Start"; error lines among them also go to stderr at once. The global instance is

@@ -198,6 +198,21 @@ TEST_F(LogVerteilung, StarteBehaeltDenVorigenLogAlsAlt) {
   EXPECT_NE(vorige.find("): dieser Lauf\n"), std::string::npos) << vorige;
 }
 
+// A previous log that cannot be moved aside is continued, with a line that says so, not emptied.
+TEST_F(LogVerteilung, NichtBeiseitegelegterLogWirdFortgesetzt) {
+  const std::filesystem::path alt = ordner.Pfad() / "spiel.log.alt";
+  std::filesystem::create_directory(alt);
+  testhilfe::SchreibeDatei(alt / "im Weg", "");
+  testhilfe::SchreibeDatei(LogPfad(), "voriger Lauf\nAbsturzbericht\n");
+  log.Starte(ordner.Pfad(), "spiel.log");
+  log.Schreibe("dieser Lauf");
+  EXPECT_EQ(DateiNachrichten(),
+            (std::vector<std::string>{"voriger Lauf", "Absturzbericht", "Log-Start",
+                                      "! Voriger Log nicht nach " + alt.string() + " verschoben, er wird fortgesetzt",
+                                      "dieser Lauf"}));
+  EXPECT_TRUE(std::filesystem::is_directory(alt));
+}
+
 TEST_F(LogVerteilung, StarteInOrdnerMitUmlautUndKanji) {
   const auto unterordner = ordner.Pfad() / "Prüfung 漢字";
   std::filesystem::create_directory(unterordner);
