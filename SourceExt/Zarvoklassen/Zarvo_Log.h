@@ -4,13 +4,12 @@
 // a message is its level by convention: '!' error, '?' warning, '>' echoed console input.
 //
 // Only the main thread writes: to "spiel.log" (flushed after every line, so the file survives a
-// crash, and kept as "spiel.log.alt" through the next start, or continued when it cannot be
-// moved there), to the display (the console
-// overlay) and, with echo, to stdout. Lines of other threads wait in a lock-free queue until the
-// main loop drains it once per frame. Lines written before Starte are kept (at most 100) and
-// follow "Log-Start"; error lines among them also go to stderr at once. The global instance is
-// g_Log (Zarvo_Start.h), constant-initialised, so it is usable before any other start-up object
-// exists.
+// crash, and kept as "spiel.log.alt" through the next start, or continued when it cannot be moved
+// there), to the display (the console overlay) and, with echo, to stdout. Lines of other threads
+// wait in a lock-free queue until the main loop drains it once per frame. Lines written before
+// Starte are kept (at most 100) and follow "Log-Start"; error lines among them also go to stderr
+// at once. The global instance is g_Log (Zarvo_Start.h), constant-initialised, so it is usable
+// before any other start-up object exists.
 #include <cstdarg>
 #include <cstdint>
 #include <atomic>
@@ -42,8 +41,8 @@ class Zarvo_Log {
   void SchreibeZeile(std::string_view zeile);
 
   // Opens the log: the file (only while "t_logfile" is set; an old one is first renamed to
-  // "<name>.alt", replacing an older one there), the main thread, the start counter; writes
-  // "Log-Start" and then the kept lines.
+  // "<name>.alt", replacing an older one there, or, when that fails, continued after an error
+  // line), the main thread, the start counter; writes "Log-Start" and then the kept lines.
   void Starte(const std::filesystem::path& verzeichnis, const char* dateiName);
   // Writes the queued lines of other threads; on any other thread than the main one it does nothing.
   void LeereWarteschlange();
