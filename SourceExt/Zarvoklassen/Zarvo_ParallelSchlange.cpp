@@ -338,12 +338,7 @@ bool Zarvo_Parallel::Warteschlange::SucheArbeit(size_t eigenesFach) {
 // The claiming put is between its claim and its hand-over for a few instructions, unless its
 // thread was preempted there: then this one gives its processor away meanwhile.
 void Zarvo_Parallel::Warteschlange::WarteAufUebergabe(Fach& fach) {
-  for (int runde = 0; fach.suche.load(std::memory_order_acquire) == Fach::BEANSPRUCHT; ++runde) {
-    if (runde < PAUSEN_JE_BLICK)
-      __builtin_ia32_pause();
-    else
-      std::this_thread::yield();
-  }
+  Zarvo_WarteKurzBis([&] { return fach.suche.load(std::memory_order_acquire) != Fach::BEANSPRUCHT; });
 }
 
 void Zarvo_Parallel::Warteschlange::Schlafe(size_t eigenesFach) {

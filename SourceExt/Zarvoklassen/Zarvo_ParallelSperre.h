@@ -1,5 +1,6 @@
 #pragma once
-// Synchronisation for code in jobs of the parallel core: a reader/writer lock and a wait counter.
+// Synchronisation for code in jobs of the parallel core: a reader/writer lock and a wait counter;
+// and for the core itself, spin bytes and a short wait on the calling thread.
 //
 // A job that has to wait does not block its thread: it switches away to its worker loop, which
 // lists it in the object (see Zarvo_Parallel.h), and whoever releases the object puts it back
@@ -12,7 +13,22 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
+
+// Waits on this thread until `fertig()` holds, for a step another thread takes within a few
+// instructions unless it was preempted there: the first looks pause between them, later ones give
+// the processor away meanwhile.
+template <class Bedingung>
+void Zarvo_WarteKurzBis(Bedingung&& fertig) {
+  constexpr int PAUSIERTE_BLICKE = 64;
+  for (int blick = 0; !fertig(); ++blick) {
+    if (blick < PAUSIERTE_BLICKE)
+      __builtin_ia32_pause();
+    else
+      std::this_thread::yield();
+  }
+}
 
 // Holds a spin byte for its lifetime (taken by compare-and-swap, released by exchange).
 class Zarvo_Parallel::SpinWaechter {

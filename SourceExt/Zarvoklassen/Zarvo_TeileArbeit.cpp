@@ -4,9 +4,9 @@
 #include <atomic>
 #include <exception>
 #include <memory>
-#include <thread>
 
 #include "Zarvo_Parallel.h"
+#include "Zarvo_ParallelSperre.h"
 
 namespace {
 
@@ -44,10 +44,5 @@ void Zarvo_TeileArbeit(uint32_t anzahl, uint32_t helfer, const std::function<voi
     // No more helpers: this thread does what they would have done.
   }
   arbeit->Arbeite();
-  for (int runde = 0; arbeit->inArbeit.load(std::memory_order_acquire) != 0; ++runde) {
-    if (runde < 64)
-      __builtin_ia32_pause();
-    else
-      std::this_thread::yield();
-  }
+  Zarvo_WarteKurzBis([&] { return arbeit->inArbeit.load(std::memory_order_acquire) == 0; });
 }
